@@ -1,0 +1,144 @@
+#include "CliOptions.h"
+
+namespace varnok::cli {
+
+const char kUsage[] =
+    "usage: varnok-cli <scramble|restore|check> [--password-file FILE]\n"
+    "                  [--overwrite | --same-folder | --output-dir DIR] FILE...\n";
+
+const char kHelpText[] =
+    "Scrambles files so that ordinary programs no longer recognise them, and restores and\n"
+    "checks them. Only the first and last hundredth of a file (at least 10,240,000 bytes at\n"
+    "each end) is altered, so even very large files are done at once. This is obfuscation,\n"
+    "not encryption: do not rely on it to keep data secret.\n"
+    "\n"
+    "Commands:\n"
+    "  scramble   scramble each FILE (at least 20,480,000 bytes), then check the result\n"
+    "  restore    check each scrambled FILE, then restore it; numbered pieces\n"
+    "             (name.001, name.002, ...) are joined into one file\n"
+    "  check      confirm each FILE is scrambled with this password and intact; writes nothing\n"
+    "\n"
+    "Options:\n"
+    "  --password-file FILE  the password is FILE's first line (UTF-8, at most 63 UTF-16\n"
+    "                        code units); '-' reads it from standard input. Without it the\n"
+    "                        password is empty and the default key is used.\n"
+    "  --overwrite           work in place (the default): a scrambled FILE becomes FILE.vnv,\n"
+    "                        a restored FILE.vnv becomes FILE\n"
+    "  --same-folder         write a new file beside FILE (FILE.vnv; FILE without .vnv;\n"
+    "                        name_dec.ext for older formats)\n"
+    "  --output-dir DIR      write a new file into DIR\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "Check ignores the output options.\n"
+    "\n"
+    "Output: one line per FILE, in order: 'ok' or 'failed', a TAB, the result text, a TAB,\n"
+    "and the file's path after the job (its new name after an in-place scramble or restore).\n"
+    "A progress bar is drawn on standard error when it is a terminal.\n"
+    "\n"
+    "Exit status: 0 when every FILE succeeded, 1 when any failed, 2 for a usage error (then\n"
+    "no FILE is touched).\n";
+
+namespace {
+
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+               std::string& value, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
+        value = arg.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+        value = args[++i];
+    } else {
+        error = name + " needs a value";
+        return false;
+    }
+    if (value.empty()) {
+        error = name + " needs a non-empty value";
+        return false;
+    }
+    return true;
+}
+
+bool IsOption(const std::string& arg, const std::string& name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error) {
+    options = CliOptions();
+    bool commandSeen = false;
+    bool outputModeSeen = false;
+    bool passwordSeen = false;
+    bool filesOnly = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!filesOnly && (arg == "--help" || arg == "-h")) {
+            options.action = CliOptions::Action::Help;
+            return true;
+        }
+        if (!filesOnly && arg == "--version") {
+            options.action = CliOptions::Action::Version;
+            return true;
+        }
+        if (!commandSeen) {
+            if (arg == "scramble") {
+                options.kind = kScramble;
+            } else if (arg == "restore") {
+                options.kind = kRestore;
+            } else if (arg == "check") {
+                options.kind = kCheck;
+            } else {
+                error = arg.empty() ? "missing command" : "unknown command '" + arg + "'";
+                return false;
+            }
+            commandSeen = true;
+            continue;
+        }
+        if (filesOnly || arg == "-" || arg.empty() || arg[0] != '-') {
+            options.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            filesOnly = true;
+            continue;
+        }
+        OutputMode mode;
+        if (arg == "--overwrite") {
+            mode = OutputMode::Overwrite;
+        } else if (arg == "--same-folder") {
+            mode = OutputMode::SameFolder;
+        } else if (IsOption(arg, "--output-dir")) {
+            if (!TakeValue(args, i, "--output-dir", options.outputDir, error)) return false;
+            mode = OutputMode::OutputFolder;
+        } else if (IsOption(arg, "--password-file")) {
+            if (passwordSeen) {
+                error = "--password-file given twice";
+                return false;
+            }
+            passwordSeen = true;
+            if (!TakeValue(args, i, "--password-file", options.passwordFile, error)) return false;
+            continue;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+        if (outputModeSeen) {
+            error = "choose one of --overwrite, --same-folder and --output-dir";
+            return false;
+        }
+        outputModeSeen = true;
+        options.outputMode = mode;
+    }
+    if (!commandSeen) {
+        error = "missing command";
+        return false;
+    }
+    if (options.files.empty()) {
+        error = "no FILE given";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace varnok::cli

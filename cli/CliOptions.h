@@ -1,0 +1,33 @@
+// The command line of varnok-cli:
+//   varnok-cli <scramble|restore|check> [--password-file FILE]
+//              [--overwrite | --same-folder | --output-dir DIR] FILE...
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "JobRecords.h"
+
+namespace varnok::cli {
+
+enum class OutputMode { Overwrite, SameFolder, OutputFolder };
+
+struct CliOptions {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
+    int32_t kind = kScramble;
+    std::string passwordFile;  // empty: no password (the default key); "-": standard input
+    OutputMode outputMode = OutputMode::Overwrite;
+    std::string outputDir;
+    std::vector<std::string> files;  // as given, in order
+};
+
+// Parses the arguments (without the program name). Returns false with a message in `error`
+// on a usage error.
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error);
+
+extern const char kUsage[];
+extern const char kHelpText[];
+
+}  // namespace varnok::cli

@@ -1,0 +1,35 @@
+// Progress of the running file as a bar on standard error, and the engine's user messages.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "JobRecords.h"
+
+namespace varnok::cli {
+
+class TerminalProgress : public ProgressSink {
+public:
+    // The bar is drawn only when `drawBar` is set (standard error is a terminal); messages are
+    // always written.
+    TerminalProgress(std::FILE* out, bool drawBar) : out_(out), drawBar_(drawBar) {}
+
+    // Starts the bar for the next file.
+    void Begin(const std::string& label);
+    // Removes the bar before the file's result line is printed.
+    void End();
+
+    void SetPos(unsigned percent) override;
+    void ShowMessage(const std::u16string& text) override;
+
+private:
+    void Draw();
+
+    std::FILE* out_;
+    bool drawBar_;
+    bool shown_ = false;
+    unsigned percent_ = 0;
+    std::string label_;
+};
+
+}  // namespace varnok::cli

@@ -1,0 +1,11 @@
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return varnok::cli::RunCli(args, stdout, stderr, isatty(STDERR_FILENO) == 1);
+}

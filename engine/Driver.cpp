@@ -1,0 +1,168 @@
+#include "Driver.h"
+
+#include "KeyStream.h"
+#include "Messages.h"
+#include "Method3.h"
+#include "Naming.h"
+#include "OlderMethods.h"
+#include "Text.h"
+#include "Validation.h"
+#include "platform/FileService.h"
+
+namespace varnok {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kOpenAttempts = 3;
+
+struct MethodParams {
+    uint64_t blockLength;
+    uint64_t blocksPerStride;
+};
+
+MethodParams ParamsFor(int32_t method) {
+    switch (method) {
+        case kMethodEarliest: return {1'024, 10'000};
+        case kMethod0: return {10'240, 1'000};
+        case kMethod1: return {204'800, 50};
+        default: return {10'240'000, 2};
+    }
+}
+
+// Up to three attempts, each failure followed by the 100 ms wait; the last failure's code is
+// stored in lastError.
+template <typename Open>
+FileHandle OpenWithRetries(CEncDec& engine, Open open) {
+    for (int attempt = 1;; ++attempt) {
+        FileHandle handle = open();
+        if (handle.IsOpen()) return handle;
+        engine.lastError = static_cast<uint32_t>(LastError());
+        WaitBeforeRetry();
+        if (attempt == kOpenAttempts) return handle;
+    }
+}
+
+int FailPieces(EncDecWork& work, std::u16string_view text) {
+    work.crc.Release();
+    SetResultText(work, text);
+    return 0;
+}
+
+int RunMethod(CEncDec& engine, EncDecWork& work) {
+    if (work.kind == kScramble) return work.method == kMethod3 ? ScrambleMethod3(engine, work) : 0;
+    const int checkOnly = work.kind == kCheck ? 1 : 0;
+    switch (work.method) {
+        case kMethod3: return RestoreMethod3(engine, work, checkOnly);
+        case kMethod2: return RestoreMethod2(engine, work, checkOnly);
+        case kMethod0:
+        case kMethod1: return RestoreMethods01(engine, work, checkOnly);
+        case kMethodEarliest: return RestoreEarliest(engine, work, checkOnly);
+        default: return 0;
+    }
+}
+
+const char16_t* MethodFailureText(int32_t kind) {
+    switch (kind) {
+        case kScramble: return msg::kScrambleFailed;
+        case kRestore: return msg::kRestoreFailed;
+        default: return msg::kCheckFailed;
+    }
+}
+
+int RunPass(CEncDec& engine, EncDecWork& work) {
+    if (!PrepareJob(engine, work)) return 0;
+    SetMethodParams(work);
+    InitKey(work);
+    return RunPieces(work, engine);
+}
+
+}  // namespace
+
+void SetMethodParams(EncDecWork& work) {
+    const MethodParams params = ParamsFor(work.method);
+    work.blockLength = params.blockLength;
+    work.blocksPerStride = params.blocksPerStride;
+    work.strideLength = params.blockLength * params.blocksPerStride;
+    work.inputHandles = std::vector<FileHandle>(static_cast<size_t>(work.pieceCount));
+    work.outputHandles = std::vector<FileHandle>(static_cast<size_t>(work.pieceCount));
+}
+
+int RunPieces(EncDecWork& work, CEncDec& engine) {
+    const bool readsPieces = work.kind != kScramble && work.isPieces;
+    const bool writes = work.kind != kCheck;
+    for (int i = 0; i < work.pieceCount; ++i) {
+        const std::u16string name = readsPieces ? PieceName(work.workPath, i + 1) : work.workPath;
+        FileHandle& input = work.inputHandles[readsPieces ? i : 0];
+        const Access access = work.overwrite ? Access::ReadWrite : Access::Read;
+        input = OpenWithRetries(engine, [&] { return OpenExisting(name, access, work.shareMode); });
+        work.inputHandle = &input;
+        if (!input.IsOpen()) {
+            return FailPieces(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
+        }
+        if (work.finalPath.empty()) work.finalPath = name;
+
+        if (writes && !work.outputHandle) {
+            if (work.overwrite) {
+                work.outputHandle = work.inputHandle;
+            } else {
+                FileHandle& output = work.outputHandles[0];
+                output = OpenWithRetries(engine, [&] { return CreateNew(work.outputPath); });
+                work.outputHandle = &output;
+                if (!output.IsOpen()) {
+                    return FailPieces(work,
+                                      FormatMessageText(msg::kCannotCreate, engine.lastError));
+                }
+            }
+            if (i == 0) work.finalPath = work.outputPath;
+        }
+
+        const int result = RunMethod(engine, work);
+        if (result != 1) return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), result));
+
+        // The next piece is read from its own start; a restore keeps writing the same output.
+        FileHandle*& done = work.kind == kScramble ? work.outputHandle : work.inputHandle;
+        if (done) Seek(*done, 0, Origin::Begin);
+        done = nullptr;
+    }
+    return 1;
+}
+
+void SetDoneText(EncDecWork& work, int flag) {
+    std::u16string text = flag == 0 ? msg::kScrambleDone : msg::kCheckDone;
+    text += MethodDisplayName(work.method);
+    SetResultText(work, text);
+}
+
+int ProcessFile(CEncDec& engine, EncDecWork& work) {
+    EncDecOption& option = *work.option;
+    const int32_t jobKind = option.kind;
+    const bool twoPasses = jobKind != kCheck;
+    if (twoPasses) option.firstOfTwoPasses = 1;
+    work.shareMode = Sharing::ReadOnly;
+
+    option.kind = jobKind == kScramble ? kScramble : kCheck;
+    if (!RunPass(engine, work)) return 0;
+    CloseHandleArrays(work);
+    if (!twoPasses) {
+        SetDoneText(work, 2);
+        return 1;
+    }
+
+    option.firstOfTwoPasses = 0;
+    if (jobKind == kScramble) work.workPath = work.finalPath;
+    option.kind = jobKind == kScramble ? kCheck : kRestore;
+    const int passed = RunPass(engine, work);
+    CloseHandleArrays(work);
+    if (!passed) return 0;
+    if (jobKind == kScramble) {
+        SetDoneText(work, 0);
+    } else {
+        SetResultText(work, msg::kRestoreDone);
+    }
+    return 1;
+}
+
+}  // namespace varnok
+

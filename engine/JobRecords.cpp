@@ -1,0 +1,63 @@
+#include "JobRecords.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace varnok {
+
+const char16_t* MethodDisplayName(int32_t method) {
+    switch (method) {
+        case kMethodEarliest: return u"1.0.0.4이하)";
+        case kMethod0: return u"1.0.0.5)";
+        case kMethod1: return u"방법1)";
+        case kMethod2: return u"방법2)";
+        case kMethod3: return u"방법3)";
+        default: return u"";
+    }
+}
+
+EncDecWork::EncDecWork()
+    : keyBuffer(new uint8_t[kBufferSize]),
+      dataBuffer(new uint8_t[kBufferSize]),
+      chainBuffer(new uint8_t[kBufferSize]) {}
+
+void EncDecWork::Clear() {
+    option = nullptr;
+    pieceCount = isPieces = overwrite = sameFolder = method = kind = 0;
+    blockLength = blocksPerStride = strideLength = 0;
+    fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
+    bufferFill = 0;
+    inputHandle = outputHandle = nullptr;
+    crc.Release();
+    crcValue = 0;
+    chainToggle = 0;
+    std::fill(std::begin(tail), std::end(tail), 0);
+    tailFill = 0;
+    endBlocks = 0;
+    workPath.clear();
+    outputPath.clear();
+    finalPath.clear();
+    shareMode = platform::Sharing::None;
+    inputHandles.clear();
+    outputHandles.clear();
+    resultText.clear();
+}
+
+void CloseHandleArrays(EncDecWork& work) {
+    for (auto* handles : {&work.inputHandles, &work.outputHandles}) {
+        for (auto& handle : *handles) handle.Close();
+        handles->clear();
+        handles->shrink_to_fit();
+    }
+    work.inputHandle = work.outputHandle = nullptr;
+}
+
+void SetResultText(EncDecWork& work, std::u16string_view text) {
+    work.resultText.assign(text.substr(0, kTextField - 1));
+}
+
+CEncDec::~CEncDec() {
+    if (work) CloseHandleArrays(*work);
+}
+
+}  // namespace varnok

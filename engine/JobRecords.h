@@ -1,0 +1,134 @@
+// The three records every job works with: the option record (what to do and where, one per
+// batch), the work context (everything one file's job needs, one per batch, cleared before
+// each file) and the engine object (ties a work context to the progress it reports).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Crc32.h"
+#include "platform/FileService.h"
+
+namespace varnok {
+
+using platform::FileHandle;
+
+enum JobKind : int32_t { kScramble = 0, kRestore = 1, kCheck = 2 };
+
+// How a file was scrambled. New files always get method 3; the others are only read.
+enum Method : int32_t {
+    kMethodEarliest = -1,  // releases up to 1.0.0.4
+    kMethod0 = 0,          // release 1.0.0.5
+    kMethod1 = 1,
+    kMethod2 = 2,
+    kMethod3 = 3,  // current
+};
+
+// The display name that the success texts append after "변조방법 : ".
+const char16_t* MethodDisplayName(int32_t method);
+
+// Fixed field sizes in UTF-16 code units, each including the terminating NUL.
+inline constexpr size_t kPasswordField = 64;
+inline constexpr size_t kPathField = 260;
+inline constexpr size_t kTextField = 260;
+
+// The size of each of the three work buffers, and so the longest block any method uses.
+inline constexpr uint64_t kBufferSize = 10'240'000;
+
+struct EncDecOption {
+    std::u16string password;  // at most kPasswordField - 1 code units; empty: the default key
+    int32_t scrambleMethod = 0;
+    int32_t overwrite = 0;
+    int32_t sameFolder = 0;
+    int32_t findPieces = 0;
+    int32_t kind = kScramble;
+    int32_t firstOfTwoPasses = 0;
+    std::u16string outputFolder;  // at most kPathField - 1 code units
+    uint64_t splitSize = 0;
+};
+
+// Receives what a running job reports. Called on the thread that runs the job; the call
+// returns once the report has been taken (a window shows it before the job goes on).
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // A position from 0 to 100 percent.
+    virtual void SetPos(unsigned percent) = 0;
+    // A message the user has to see before the job goes on (a short read in the earliest
+    // format). Returns when the user has seen it.
+    virtual void ShowMessage(const std::u16string& text) = 0;
+};
+
+struct EncDecWork {
+    EncDecWork();
+
+    // Back to the initial state before the next file: every field zero or empty, no checksum
+    // table, no handle arrays. The three large buffers are kept as they are: every byte of
+    // them is written before it is read in a pass.
+    void Clear();
+
+    EncDecOption* option = nullptr;
+    int32_t pieceCount = 0;
+    int32_t isPieces = 0;
+    int32_t overwrite = 0;
+    int32_t sameFolder = 0;
+    int32_t method = 0;
+    int32_t kind = 0;
+    uint64_t blockLength = 0;
+    uint64_t blocksPerStride = 0;
+    uint64_t strideLength = 0;
+    uint64_t fileSize = 0;
+    uint64_t remaining = 0;
+    uint64_t processedTotal = 0;
+    uint64_t processedInPiece = 0;
+    uint64_t strideLeft = 0;
+    uint32_t bufferFill = 0;
+    FileHandle* inputHandle = nullptr;   // the file being read now; null: none
+    FileHandle* outputHandle = nullptr;  // the file being written now; in place: inputHandle
+    std::unique_ptr<uint8_t[]> keyBuffer;
+    CCrc32 crc;
+    uint32_t crcValue = 0;
+    std::unique_ptr<uint8_t[]> dataBuffer;
+    std::unique_ptr<uint8_t[]> chainBuffer;
+    int32_t chainToggle = 0;
+    uint8_t tail[16] = {};
+    int32_t tailFill = 0;
+    int32_t endBlocks = 0;
+    std::u16string workPath;
+    std::u16string outputPath;
+    std::u16string finalPath;
+    platform::Sharing shareMode = platform::Sharing::None;
+    // One entry per piece; empty while the pass has no arrays. Entries are null until opened
+    // and hold the invalid-handle value after a failed open.
+    std::vector<FileHandle> inputHandles;
+    std::vector<FileHandle> outputHandles;
+    std::u16string resultText;
+};
+
+// The engine object for one file. Destroying it closes whatever handles a failed job left open.
+class CEncDec {
+public:
+    CEncDec(EncDecWork* work, ProgressSink* progress) : work(work), progress(progress) {}
+    virtual ~CEncDec();
+    CEncDec(const CEncDec&) = delete;
+    CEncDec& operator=(const CEncDec&) = delete;
+
+    // Sends a progress position, when anyone listens.
+    void Report(unsigned percent) const {
+        if (progress) progress->SetPos(percent);
+    }
+
+    EncDecWork* work;
+    ProgressSink* progress;
+    uint32_t lastError = 0;
+};
+
+// Closes every open handle of both arrays and frees them.
+void CloseHandleArrays(EncDecWork& work);
+
+// Stores a message in resultText, cut to the field's length.
+void SetResultText(EncDecWork& work, std::u16string_view text);
+
+}  // namespace varnok

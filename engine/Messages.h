@@ -1,0 +1,44 @@
+// Every text the engine leaves in resultText. Users and scripts compare some of them exactly
+// (a check batch tells "not scrambled" apart by its text), so they never change.
+#pragma once
+
+namespace varnok::msg {
+
+// Success texts; the scramble and check texts are followed by the method's display name.
+inline constexpr char16_t kScrambleDone[] = u"변조 완료 (변조방법 : ";
+inline constexpr char16_t kCheckDone[] = u"검사 완료 (변조방법 : ";
+inline constexpr char16_t kRestoreDone[] = u"복원 완료";
+
+// Validation and detection.
+inline constexpr char16_t kWorkFileMissing[] = u"작업파일이 없거나 파일이 아닙니다.(%d)";
+inline constexpr char16_t kWorkFileInfo[] = u"작업파일 정보를 확인할 수 없습니다.(%d)";
+inline constexpr char16_t kWorkFileTooSmall[] = u"작업파일이 너무 작습니다.";
+inline constexpr char16_t kNotScrambled[] = u"변조된 파일이 아니거나 손상된 파일입니다.";
+inline constexpr char16_t kNewerVersion[] =
+    u"지원하지 않는 버전으로 변조된 파일입니다. 상위버전으로 복원해보세요.";
+inline constexpr char16_t kDamaged[] = u"손상된 파일입니다.";
+
+// Pieces and output naming.
+inline constexpr char16_t kPieceMissing[] = u"누락된 파일이 존재합니다.(%03d)";
+inline constexpr char16_t kPieceSize[] = u"분할된 파일의 크기가 틀립니다.";
+inline constexpr char16_t kBadOutputFolder[] = u"출력 경로가 잘못되었습니다.(%d)";
+inline constexpr char16_t kOutputExists[] = u"출력 경로에 같은 이름의 파일이 이미 존재합니다.";
+
+// Opening and the method passes.
+inline constexpr char16_t kCannotOpen[] = u"작업 파일을 열 수 없습니다.(%d)";
+inline constexpr char16_t kCannotCreate[] = u"출력 파일을 생성할 수 없습니다.(%d)";
+inline constexpr char16_t kScrambleFailed[] = u"변조가 실패하였습니다.(%d)";
+inline constexpr char16_t kRestoreFailed[] =
+    u"복원이 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(%d)";
+inline constexpr char16_t kCheckFailed[] =
+    u"검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(%d)";
+
+// Shown to the user (not a job result) when the earliest format meets a short read.
+inline constexpr char16_t kEarliestReadFailed[] = u"작업 파일을 읽어오는 데 실패하였습니다.";
+
+// Paths the system cannot take: longer than the 260-unit path field (a job never runs on a cut
+// path), or not valid Unicode text.
+inline constexpr char16_t kPathTooLong[] = u"경로가 너무 깁니다.(최대 259자)";
+inline constexpr char16_t kPathNotUnicode[] = u"경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)";
+
+}  // namespace varnok::msg

@@ -1,0 +1,183 @@
+#include "Naming.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "Messages.h"
+#include "Text.h"
+#include "platform/FileService.h"
+
+namespace varnok {
+
+PathParts SplitPath(const std::u16string& path) {
+    PathParts parts;
+    const auto slash = path.rfind(u'/');
+    const size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
+    parts.folder = path.substr(0, nameStart);
+    const std::u16string name = path.substr(nameStart);
+    const auto dot = name.rfind(u'.');
+    if (dot == std::u16string::npos) {
+        parts.baseName = name;
+    } else {
+        parts.baseName = name.substr(0, dot);
+        parts.extension = name.substr(dot);
+    }
+    return parts;
+}
+
+std::u16string PieceStem(const std::u16string& path) {
+    const auto dot = path.rfind(u'.');
+    return dot == std::u16string::npos ? std::u16string() : path.substr(0, dot);
+}
+
+std::u16string PieceName(const std::u16string& path, int number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, ".%03d", number);
+    const std::string ascii(digits);
+    return PieceStem(path) + std::u16string(ascii.begin(), ascii.end());
+}
+
+bool IsPieceName(const std::u16string& path) {
+    const std::u16string extension = SplitPath(path).extension;
+    if (extension.size() < 4) return false;
+    for (size_t i = 1; i < extension.size(); ++i) {
+        if (extension[i] < u'0' || extension[i] > u'9') return false;
+    }
+    return true;
+}
+
+namespace {
+
+int Refuse(EncDecWork& work, std::u16string_view text) {
+    SetResultText(work, text);
+    return 0;
+}
+
+// The number of the work file's own piece, or 0 when its extension is too long to be one.
+long long OwnPieceNumber(const std::u16string& path) {
+    const std::u16string extension = SplitPath(path).extension;
+    long long number = 0;
+    for (size_t i = 1; i < extension.size(); ++i) {
+        number = number * 10 + (extension[i] - u'0');
+        if (number > 1'000'000'000) return 0;
+    }
+    return number;
+}
+
+}  // namespace
+
+int FindPieces(EncDecWork& work) {
+    EncDecOption& option = *work.option;
+    option.splitSize = 0;
+    uint64_t total = 0;
+    bool otherSizeSeen = false;
+    int number = 1;
+    for (;; ++number) {
+        const std::u16string name = PieceName(work.workPath, number);
+        if (!FitsPathField(name)) return Refuse(work, msg::kPathTooLong);
+        uint64_t size = 0;
+        if (!platform::FindFileSize(name, size)) {
+            const std::u16string next = PieceName(work.workPath, number + 1);
+            if (FitsPathField(next) && platform::NameExists(next)) {
+                return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
+            }
+            break;
+        }
+        total += size;
+        if (option.splitSize == 0) {
+            option.splitSize = size;
+        } else if (otherSizeSeen) {
+            return Refuse(work, msg::kPieceSize);
+        } else if (size != option.splitSize) {
+            otherSizeSeen = true;
+        }
+    }
+    const int found = number - 1;
+    // A work file that is not itself one of the pieces found (movie.avi.005 beside a lone
+    // movie.avi.001) is processed as the file it is, not as that other set.
+    if (found == 0 || OwnPieceNumber(work.workPath) > found) {
+        work.isPieces = 0;
+        work.pieceCount = 1;
+        option.splitSize = 0;
+        return 1;
+    }
+    work.pieceCount = found;
+    if (found >= 2) {
+        // A set is never restored in place: the joined file goes beside the pieces.
+        if (work.overwrite) {
+            work.overwrite = 0;
+            work.sameFolder = 1;
+        }
+        work.fileSize = total;
+    }
+    return 1;
+}
+
+namespace {
+
+// The folder part of an output path for the pass, or false with the refusal written.
+bool OutputLocation(CEncDec& engine, EncDecWork& work, bool inWorkFolder, std::u16string& out) {
+    const PathParts parts = SplitPath(work.workPath);
+    if (inWorkFolder) {
+        out = parts.folder + parts.baseName;
+        return true;
+    }
+    const std::u16string& folder = work.option->outputFolder;
+    platform::Attributes attributes;
+    if (!platform::GetAttributes(folder, attributes) || !attributes.isFolder) {
+        engine.lastError = attributes.exists ? ENOTDIR : platform::LastError();
+        SetResultText(work, FormatMessageText(msg::kBadOutputFolder, engine.lastError));
+        return false;
+    }
+    out = folder;
+    if (out.empty() || out.back() != u'/') out += u'/';
+    out += parts.baseName;
+    return true;
+}
+
+// The ending a pass of the given kind appends to the location.
+std::u16string OutputEnding(const EncDecWork& work, int32_t kind) {
+    const std::u16string extension = SplitPath(work.workPath).extension;
+    if (kind == kCheck) return work.option->findPieces ? std::u16string() : extension;
+    if (work.method == kMethod3) {
+        return kind == kScramble ? extension + kScrambledExtension : std::u16string();
+    }
+    if (work.method != kMethod2 && work.isPieces) return std::u16string();
+    const bool besideWithNewName = !work.overwrite && work.sameFolder;
+    return besideWithNewName ? u"_dec" + extension : extension;
+}
+
+bool BuildOutputPath(CEncDec& engine, EncDecWork& work, int32_t kind, std::u16string& out) {
+    const bool inWorkFolder = kind == kCheck || work.overwrite || work.sameFolder;
+    if (!OutputLocation(engine, work, inWorkFolder, out)) return false;
+    out += OutputEnding(work, kind);
+    if (!FitsPathField(out)) {
+        SetResultText(work, msg::kPathTooLong);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
+    if (!BuildOutputPath(engine, work, work.option->kind, work.outputPath)) return 0;
+
+    std::u16string mustBeFree;
+    if (work.method == kMethod3) {
+        if (work.option->kind != kCheck) {
+            mustBeFree = work.outputPath;
+        } else if (work.option->firstOfTwoPasses) {
+            // The check before a restore: stop now when the restore's target exists.
+            if (!BuildOutputPath(engine, work, kRestore, mustBeFree)) return 0;
+        }
+    } else if (!work.overwrite && work.option->kind != kCheck) {
+        mustBeFree = work.outputPath;
+    }
+    if (!mustBeFree.empty() && platform::NameExists(mustBeFree)) {
+        return Refuse(work, msg::kOutputExists);
+    }
+    return 1;
+}
+
+}  // namespace varnok

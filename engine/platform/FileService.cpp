@@ -1,0 +1,204 @@
+#include "FileService.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "../Text.h"
+
+namespace varnok::platform {
+
+namespace {
+
+thread_local int t_lastError = 0;
+
+bool Fail(int code) {
+    t_lastError = code;
+    return false;
+}
+
+// The system's name for a path. A path that is not valid UTF-16 has no name (EILSEQ).
+bool SystemPath(const std::u16string& path, std::string& out) {
+    if (!Utf16ToUtf8(path, out)) return Fail(EILSEQ);
+    if (out.find('\0') != std::string::npos) return Fail(EINVAL);
+    return true;
+}
+
+// Takes a whole-file lock owned by the open file description. File systems that cannot lock
+// are used without the lock; only a real conflict fails the open.
+bool LockWholeFile(int fd, bool exclusive) {
+    struct flock lock = {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    const int code = errno;
+    if (code == EAGAIN || code == EACCES) return Fail(EAGAIN);
+    return true;
+}
+
+FileHandle OpenLocked(const std::string& name, int flags, bool exclusiveLock, mode_t mode = 0) {
+    const int fd = open(name.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0) {
+        Fail(errno);
+        return FileHandle::InvalidValue();
+    }
+    if (!LockWholeFile(fd, exclusiveLock)) {
+        close(fd);
+        return FileHandle::InvalidValue();
+    }
+    return FileHandle::Adopt(fd);
+}
+
+}  // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = kNull; }
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        other.fd_ = kNull;
+    }
+    return *this;
+}
+
+void FileHandle::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = kNull;
+}
+
+int LastError() { return t_lastError; }
+
+bool GetAttributes(const std::u16string& path, Attributes& attributes) {
+    attributes = {};
+    std::string name;
+    if (!SystemPath(path, name)) return false;
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return Fail(errno);
+    attributes.exists = true;
+    attributes.isFolder = S_ISDIR(st.st_mode);
+    return true;
+}
+
+bool NameExists(const std::u16string& path) {
+    std::string name;
+    if (!SystemPath(path, name)) return false;
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0) return true;
+    // Anything but "not there" (a permission problem, say) counts as present: the caller is
+    // about to create a file and must not guess that the name is free.
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+bool FindFileSize(const std::u16string& path, uint64_t& size) {
+    size = 0;
+    std::string name;
+    if (!SystemPath(path, name)) return false;
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return Fail(errno);
+    size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    return true;
+}
+
+FileHandle OpenExisting(const std::u16string& path, Access access, Sharing sharing) {
+    std::string name;
+    if (!SystemPath(path, name)) return FileHandle::InvalidValue();
+    const bool writes = access == Access::ReadWrite;
+    const int flags = writes ? (O_RDWR | O_NOFOLLOW) : O_RDONLY;
+    return OpenLocked(name, flags, writes || sharing == Sharing::None);
+}
+
+FileHandle CreateNew(const std::u16string& path) {
+    std::string name;
+    if (!SystemPath(path, name)) return FileHandle::InvalidValue();
+    return OpenLocked(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, true, 0666);
+}
+
+bool GetSize(const FileHandle& file, uint64_t& size) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    struct stat st;
+    if (fstat(file.fd(), &st) != 0) return Fail(errno);
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool Seek(const FileHandle& file, int64_t offset, Origin origin, uint64_t* newPosition) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    const int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR
+                                                                                      : SEEK_END;
+    const off_t at = lseek(file.fd(), static_cast<off_t>(offset), whence);
+    if (at < 0) return Fail(errno);
+    if (newPosition) *newPosition = static_cast<uint64_t>(at);
+    return true;
+}
+
+size_t Read(const FileHandle& file, void* buffer, size_t count) {
+    if (!file.IsOpen()) return Fail(EBADF), 0;
+    auto* at = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = read(file.fd(), at + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+size_t Write(const FileHandle& file, const void* buffer, size_t count) {
+    if (!file.IsOpen()) return Fail(EBADF), 0;
+    const auto* at = static_cast<const unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(file.fd(), at + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail(errno);
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+bool SetEnd(const FileHandle& file) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    const off_t at = lseek(file.fd(), 0, SEEK_CUR);
+    if (at < 0) return Fail(errno);
+    if (ftruncate(file.fd(), at) != 0) return Fail(errno);
+    return true;
+}
+
+bool MoveNoReplace(const std::u16string& from, const std::u16string& to) {
+    std::string source, target;
+    if (!SystemPath(from, source) || !SystemPath(to, target)) return false;
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
+    // The file system cannot rename without replacing: a hard link fails when the target
+    // exists, so link then unlink gives the same guarantee.
+    if (link(source.c_str(), target.c_str()) != 0) return Fail(errno);
+    if (unlink(source.c_str()) != 0) {
+        const int code = errno;
+        unlink(target.c_str());
+        return Fail(code);
+    }
+    return true;
+}
+
+void WaitBeforeRetry() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+}  // namespace varnok::platform

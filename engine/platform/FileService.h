@@ -1,0 +1,98 @@
+// The file services the engine works through: a thin POSIX layer that behaves like the
+// handle-based services the engine was designed around (attributes, size look-up, opens with
+// sharing, 64-bit seeks, reads and writes, setting the end of a file, moves, a short wait).
+//
+// Every operation that fails leaves the system error code (errno) where LastError() finds it,
+// as the engine's "(%d)" messages show that code.
+//
+// Sharing between processes is emulated with open-file-description locks on the whole file: an
+// open that only reads takes a shared lock, an open that writes or a create takes an exclusive
+// one. A conflicting lock makes the open fail with EAGAIN, so two Varnok processes never work on
+// the same file at once (the engine's open retries then report it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace varnok::platform {
+
+// A file handle that tells apart "never opened" (null), "open failed" (the invalid-handle
+// value) and an open file. It owns the descriptor and closes it when destroyed.
+class FileHandle {
+public:
+    enum class State { Null, Invalid, Open };
+
+    FileHandle() = default;
+    ~FileHandle() { Close(); }
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    static FileHandle Adopt(int fd) { return FileHandle(fd); }
+    static FileHandle InvalidValue() { return FileHandle(kInvalid); }
+
+    State state() const {
+        return fd_ == kNull ? State::Null : fd_ == kInvalid ? State::Invalid : State::Open;
+    }
+    bool IsOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Closes an open descriptor; in every state the handle is null afterwards.
+    void Close();
+
+private:
+    static constexpr int kNull = -1;
+    static constexpr int kInvalid = -2;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    int fd_ = kNull;
+};
+
+// What others may do with a file while this process holds it open.
+enum class Sharing { ReadOnly, None };
+enum class Access { Read, ReadWrite };
+enum class Origin { Begin, Current, End };
+
+struct Attributes {
+    bool exists = false;
+    bool isFolder = false;
+};
+
+// The last system error code of a failed operation on this thread.
+int LastError();
+
+// Attributes of the object a path names, following symbolic links. Fails (false, LastError set)
+// when nothing is there.
+bool GetAttributes(const std::u16string& path, Attributes& attributes);
+
+// Whether anything at all stands at the name, a dangling symbolic link included. Used before
+// creating an output, so that nothing that is there is ever replaced.
+bool NameExists(const std::u16string& path);
+
+// Size of the file a path names, without opening it. A folder reports size 0.
+bool FindFileSize(const std::u16string& path, uint64_t& size);
+
+// Opens an existing file. An open with write access never follows a symbolic link.
+FileHandle OpenExisting(const std::u16string& path, Access access, Sharing sharing);
+
+// Creates a new file for reading and writing, granting others no sharing. Fails (EEXIST) when
+// anything, a symbolic link included, already stands at the name: an existing file is never
+// opened or written through.
+FileHandle CreateNew(const std::u16string& path);
+
+bool GetSize(const FileHandle& file, uint64_t& size);
+bool Seek(const FileHandle& file, int64_t offset, Origin origin, uint64_t* newPosition = nullptr);
+// Reads or writes until the count is reached, the file ends (read) or an error occurs; returns
+// the number of bytes transferred, so a short count means failure.
+size_t Read(const FileHandle& file, void* buffer, size_t count);
+size_t Write(const FileHandle& file, const void* buffer, size_t count);
+// Makes the current position the end of the file.
+bool SetEnd(const FileHandle& file);
+
+// Moves a file to a new name in the same file system; never replaces an existing file (EEXIST).
+bool MoveNoReplace(const std::u16string& from, const std::u16string& to);
+
+// The 100 ms pause between open attempts.
+void WaitBeforeRetry();
+
+}  // namespace varnok::platform

@@ -1,0 +1,198 @@
+// Runs the real varnok-cli binary on real files and compares its lines and exit codes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+
+namespace varnok::test {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Runs the binary with `args`, feeding `input` to its standard input.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "") {
+    int in[2], out[2], err[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(VARNOK_CLI_BINARY));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VARNOK_CLI_BINARY, argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (!input.empty()) EXPECT_EQ(write(in[1], input.data(), input.size()),
+                                  static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    CliRun run;
+    // Outputs here are small; reading one pipe to its end before the other cannot block.
+    run.out = Drain(out[0]);
+    run.err = Drain(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+constexpr uint64_t kSmallest = 20'480'000;
+const std::string kScrambled = "변조 완료 (변조방법 : 방법3)";
+const std::string kChecked = "검사 완료 (변조방법 : 방법3)";
+const std::string kCheckFailed = "검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)";
+
+std::string Line(const std::string& status, const std::string& text, const std::string& path) {
+    return status + "\t" + text + "\t" + path + "\n";
+}
+
+TEST(Cli, UsageErrorsExitTwoAndTouchNothing) {
+    TempDir dir;
+    const std::string file = dir / "a.bin";
+    const Bytes content = RandomBytes(kSmallest, 1);
+    WriteFile(file, content);
+    WriteFile(dir / "long.pw", Bytes(64, 'x'));
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"encrypt", file}, ""},
+        {{"scramble"}, ""},
+        {{"scramble", "--overwrite", "--same-folder", file}, ""},
+        {{"scramble", "--output-dir", dir.path(), "--overwrite", file}, ""},
+        {{"scramble", "--bogus", file}, ""},
+        {{"scramble", file, "--output-dir"}, ""},
+        {{"scramble", "--password-file", dir / "no-such-file", file}, ""},
+        {{"scramble", "--password-file", dir / "long.pw", file}, ""},
+        {{"scramble", "--password-file", "-", file}, "\xff\xfe\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.args, c.input);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: varnok-cli"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(file), content);
+    EXPECT_FALSE(Exists(file + ".vnv"));
+}
+
+TEST(Cli, HelpAndVersion) {
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("--password-file"), std::string::npos);
+    EXPECT_NE(help.out.find("not encryption"), std::string::npos);
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("varnok-cli ", 0), 0u);
+}
+
+TEST(Cli, OneLinePerFileInOrderAndExitStatus) {
+    TempDir dir;
+    const std::string big = dir / "movie.bin";
+    const std::string small = dir / "small.bin";
+    const Bytes content = RandomBytes(kSmallest, 2);
+    WriteFile(big, content);
+    WriteFile(small, Bytes(100, 1));
+
+    CliRun run = RunCli({"scramble", big, small});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, Line("ok", kScrambled, big + ".vnv") +
+                           Line("failed", "작업파일이 너무 작습니다.", small));
+    EXPECT_EQ(run.err, "");  // no progress bar when standard error is not a terminal
+
+    run = RunCli({"check", big + ".vnv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, Line("ok", kChecked, big + ".vnv"));
+
+    run = RunCli({"check", small, big + ".vnv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, Line("failed", "변조된 파일이 아니거나 손상된 파일입니다.", small) +
+                           Line("ok", kChecked, big + ".vnv"));
+
+    run = RunCli({"restore", big + ".vnv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, Line("ok", "복원 완료", big));
+    EXPECT_EQ(ReadFile(big), content);
+}
+
+TEST(Cli, PasswordFromFileOrStandardInputNeverShown) {
+    TempDir dir;
+    const std::string file = dir / "a.bin";
+    const Bytes content = RandomBytes(kSmallest, 3);
+    WriteFile(file, content);
+    const std::string password = "s3cret-비밀";
+    WriteFile(dir / "pw", Bytes(password.begin(), password.end()));
+    const std::string withNewline = password + "\r\nignored second line";
+    WriteFile(dir / "pw2", Bytes(withNewline.begin(), withNewline.end()));
+
+    CliRun run = RunCli({"scramble", "--same-folder", "--password-file", dir / "pw", file});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, Line("ok", kScrambled, file));
+    EXPECT_EQ(ReadFile(file), content);
+
+    run = RunCli({"check", file + ".vnv"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, Line("failed", kCheckFailed, file + ".vnv"));
+
+    run = RunCli({"check", "--password-file=" + dir / "pw2", file + ".vnv"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+
+    run = RunCli({"restore", "--output-dir", dir / "nowhere", "--password-file", "-",
+                  file + ".vnv"},
+                 password + "\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, Line("failed", "출력 경로가 잘못되었습니다.(2)", file + ".vnv"));
+
+    ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+    run = RunCli({"restore", "--output-dir", dir / "out", "--password-file", "-", file + ".vnv"},
+                 password + "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, Line("ok", "복원 완료", file + ".vnv"));
+    EXPECT_EQ(ReadFile(dir / "out/a.bin"), content);
+    EXPECT_EQ(run.out.find(password), std::string::npos);
+    EXPECT_EQ(run.err.find(password), std::string::npos);
+}
+
+TEST(Cli, CheckIgnoresOutputOptionsAndWritesNothing) {
+    TempDir dir;
+    const std::string file = dir / "a.bin";
+    WriteFile(file, RandomBytes(kSmallest, 4));
+    ASSERT_EQ(RunCli({"scramble", file}).exitCode, 0);
+    const Bytes scrambled = ReadFile(file + ".vnv");
+    const CliRun run = RunCli({"check", "--overwrite", file + ".vnv"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(file + ".vnv"), scrambled);
+    EXPECT_FALSE(Exists(file));
+}
+
+}  // namespace
+}  // namespace varnok::test

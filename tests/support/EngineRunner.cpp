@@ -1,0 +1,67 @@
+#include "EngineRunner.h"
+
+#include <memory>
+
+#include "Driver.h"
+#include "Text.h"
+
+namespace varnok::test {
+
+namespace {
+
+class RecordingSink : public ProgressSink {
+public:
+    explicit RecordingSink(JobResult& result) : result_(result) {}
+    void SetPos(unsigned percent) override { result_.positions.push_back(percent); }
+    void ShowMessage(const std::u16string& text) override { result_.messages.push_back(text); }
+
+private:
+    JobResult& result_;
+};
+
+}  // namespace
+
+std::u16string U16(const std::string& utf8) {
+    std::u16string out;
+    Utf8ToUtf16(utf8, out);
+    return out;
+}
+
+std::string U8(const std::u16string& utf16) {
+    std::string out;
+    Utf16ToUtf8(utf16, out);
+    return out;
+}
+
+std::u16string WithCode(const char16_t* tmpl, long long code) {
+    return FormatMessageText(tmpl, code);
+}
+
+JobResult RunJob(const std::string& path, const JobSetup& setup) {
+    EncDecOption option;
+    option.password = setup.password;
+    option.scrambleMethod = kMethod3;
+    option.kind = setup.kind;
+    option.findPieces = setup.kind != kScramble;
+    option.overwrite = setup.kind == kCheck ? 0 : setup.overwrite;
+    option.sameFolder = setup.kind == kCheck ? 1 : setup.sameFolder;
+    option.outputFolder = U16(setup.outputFolder);
+
+    auto work = std::make_unique<EncDecWork>();
+    work->Clear();
+    work->option = &option;
+    work->workPath = U16(path);
+
+    JobResult result;
+    RecordingSink sink(result);
+    {
+        CEncDec engine(work.get(), &sink);
+        result.result = ProcessFile(engine, *work);
+    }
+    result.text = work->resultText;
+    result.outputPath = U8(work->outputPath);
+    result.method = work->method;
+    return result;
+}
+
+}  // namespace varnok::test

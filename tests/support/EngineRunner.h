@@ -1,0 +1,40 @@
+// Runs one engine job the way a caller does (fresh option record, cleared work context) and
+// returns what a caller reads afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "JobRecords.h"
+
+namespace varnok::test {
+
+struct JobSetup {
+    int32_t kind = kScramble;
+    std::u16string password;
+    int32_t overwrite = 1;
+    int32_t sameFolder = 0;
+    std::string outputFolder;
+};
+
+struct JobResult {
+    int result = 0;
+    std::u16string text;
+    std::string outputPath;
+    int32_t method = 0;
+    std::vector<unsigned> positions;  // progress positions in the order they were sent
+    std::vector<std::u16string> messages;
+};
+
+// Fills the option record as the main window's batch does: restore and check look for pieces,
+// a check runs with overwrite 0 and same folder 1.
+JobResult RunJob(const std::string& path, const JobSetup& setup);
+
+// UTF-8 / UTF-16 for assertions.
+std::u16string U16(const std::string& utf8);
+std::string U8(const std::u16string& utf16);
+
+// The shape of the message templates with their "(%d)" filled in.
+std::u16string WithCode(const char16_t* tmpl, long long code);
+
+}  // namespace varnok::test
