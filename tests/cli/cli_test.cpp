@@ -51,8 +51,9 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (!input.empty()) EXPECT_EQ(write(in[1], input.data(), input.size()),
-                                  static_cast<ssize_t>(input.size()));
+    if (!input.empty()) {
+        EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    }
     close(in[1]);
     CliRun run;
     // Outputs here are small; reading one pipe to its end before the other cannot block.
