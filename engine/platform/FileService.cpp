@@ -139,12 +139,19 @@ bool Seek(const FileHandle& file, int64_t offset, Origin origin, uint64_t* newPo
     return true;
 }
 
-size_t Read(const FileHandle& file, void* buffer, size_t count) {
-    if (!file.IsOpen()) return Fail(EBADF), 0;
-    auto* at = static_cast<unsigned char*>(buffer);
+namespace {
+
+// Repeats a read or write until `count` bytes have moved, the call moves nothing (end of file)
+// or it fails; returns the bytes moved.
+template <typename Byte, typename Call>
+size_t TransferAll(const FileHandle& file, Byte* buffer, size_t count, Call call) {
+    if (!file.IsOpen()) {
+        Fail(EBADF);
+        return 0;
+    }
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = read(file.fd(), at + done, count - done);
+        const ssize_t n = call(file.fd(), buffer + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             Fail(errno);
@@ -156,21 +163,14 @@ size_t Read(const FileHandle& file, void* buffer, size_t count) {
     return done;
 }
 
+}  // namespace
+
+size_t Read(const FileHandle& file, void* buffer, size_t count) {
+    return TransferAll(file, static_cast<unsigned char*>(buffer), count, ::read);
+}
+
 size_t Write(const FileHandle& file, const void* buffer, size_t count) {
-    if (!file.IsOpen()) return Fail(EBADF), 0;
-    const auto* at = static_cast<const unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(file.fd(), at + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(errno);
-            break;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
+    return TransferAll(file, static_cast<const unsigned char*>(buffer), count, ::write);
 }
 
 bool SetEnd(const FileHandle& file) {

@@ -9,17 +9,24 @@
 namespace varnok {
 namespace {
 
-// Runs InitKey for a password and method and returns the first `count` key bytes.
-std::vector<uint8_t> KeyFor(const std::u16string& password, int32_t method, size_t count) {
-    EncDecOption option;
-    option.password = password;
+// A cleared work context for one whole file of a method, with its key built.
+std::unique_ptr<EncDecWork> KeyedWork(EncDecOption& option, int32_t method, uint64_t fileSize) {
     auto work = std::make_unique<EncDecWork>();
     work->Clear();
     work->option = &option;
     work->method = method;
     work->pieceCount = 1;
+    work->fileSize = fileSize;
     SetMethodParams(*work);
     InitKey(*work);
+    return work;
+}
+
+// Runs InitKey for a password and method and returns the first `count` key bytes.
+std::vector<uint8_t> KeyFor(const std::u16string& password, int32_t method, size_t count) {
+    EncDecOption option;
+    option.password = password;
+    auto work = KeyedWork(option, method, 0);
     EXPECT_LE(count, work->blockLength);
     return std::vector<uint8_t>(work->keyBuffer.get(), work->keyBuffer.get() + count);
 }
@@ -76,18 +83,12 @@ TEST(KeyStream, DefaultKeyIsFixedForEveryMethodAndPass) {
 TEST(KeyStream, InitKeyResetsThePass) {
     EncDecOption option;
     option.kind = kCheck;
-    auto work = std::make_unique<EncDecWork>();
-    work->Clear();
-    work->option = &option;
-    work->method = kMethod3;
-    work->pieceCount = 1;
-    work->fileSize = 12345;
+    auto work = KeyedWork(option, kMethod3, 12345);
     work->processedTotal = work->processedInPiece = 99;
     work->bufferFill = 7;
     work->tailFill = 3;
     work->chainToggle = 0;
     work->crcValue = 1;
-    SetMethodParams(*work);
     InitKey(*work);
     EXPECT_EQ(work->remaining, 12345u);
     EXPECT_EQ(work->processedTotal, 0u);
