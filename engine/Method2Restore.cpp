@@ -1,0 +1,52 @@
+// Restore and check of the two-block layout of method 2: the first and the last 10,240,000
+// bytes of the content are scrambled by the chained XOR (first block, then last), and the
+// 16-byte stamp follows the content. Such files never come in pieces.
+#include "Method3.h"
+#include "OlderMethods.h"
+#include "TailStamp.h"
+#include "platform/FileService.h"
+
+namespace varnok {
+
+using namespace platform;
+
+namespace {
+
+int GiveUp(EncDecWork& work) {
+    work.inputHandle = work.outputHandle = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
+    if (!work.inputHandle) return GiveUp(work);
+    // A check and a restore in place work on the file itself; a new output starts as a copy
+    // of the whole file. Only the copy reports progress; the two blocks do not.
+    if (checkOnly || work.overwrite) {
+        work.outputHandle = work.inputHandle;
+    } else if (!work.outputHandle || !CopyWholeFile(engine, work, work.fileSize)) {
+        return GiveUp(work);
+    }
+
+    const int64_t blockAndStamp = static_cast<int64_t>(work.blockLength + kTailStampSize);
+    FileHandle& output = *work.outputHandle;
+    if (!Seek(output, 0, Origin::Begin) || TransformBlockBack(engine, work, checkOnly) != 1) {
+        return GiveUp(work);
+    }
+    if (!Seek(output, -blockAndStamp, Origin::End) ||
+        TransformBlockBack(engine, work, checkOnly) != 1) {
+        return GiveUp(work);
+    }
+
+    const int64_t stamp = static_cast<int64_t>(kTailStampSize);
+    if (!Seek(output, -stamp, Origin::End) ||
+        Read(output, work.tail, kTailStampSize) != kTailStampSize) {
+        return GiveUp(work);
+    }
+    work.tailFill = static_cast<int32_t>(kTailStampSize);
+    if (!checkOnly && (!Seek(output, -stamp, Origin::End) || !SetEnd(output))) return GiveUp(work);
+    return TailStampMatches(work.tail, work.crcValue, work.method) ? 1 : 0;
+}
+
+}  // namespace varnok

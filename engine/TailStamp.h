@@ -1,0 +1,23 @@
+// The 16-byte stamp at the end of the older layouts, compared with the checksum a pass
+// recomputed:
+//
+//   methods 0 to 2   "%08X" checksum, 'L', method digit, six-digit version (ASCII)
+//   method -1        "%08X" checksum as eight UTF-16LE characters (each digit, then a zero)
+//
+// Digits are compared exactly: a stamp in lower case never matches.
+#pragma once
+
+#include <cstdint>
+
+namespace varnok {
+
+inline constexpr uint64_t kTailStampSize = 16;
+
+// Whether a stamp of methods 0 to 2 carries this checksum and method digit (the version is
+// not compared; detection has already refused newer ones).
+bool TailStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue, int32_t method);
+
+// Whether an earliest-format stamp carries this checksum.
+bool EarliestStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue);
+
+}  // namespace varnok
