@@ -53,15 +53,16 @@ int Refuse(EncDecWork& work, std::u16string_view text) {
     return 0;
 }
 
-// The number of the work file's own piece, or 0 when its extension is too long to be one.
-long long OwnPieceNumber(const std::u16string& path) {
+// Whether the work file is piece 1 to `found` of its set under the name the set's pieces are
+// opened by (x.000 or x.0002 beside x.001 are not).
+bool IsMemberOfSet(const std::u16string& path, int found) {
     const std::u16string extension = SplitPath(path).extension;
     long long number = 0;
     for (size_t i = 1; i < extension.size(); ++i) {
         number = number * 10 + (extension[i] - u'0');
-        if (number > 1'000'000'000) return 0;
+        if (number > found) return false;
     }
-    return number;
+    return number >= 1 && PieceName(path, static_cast<int>(number)) == path;
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ int FindPieces(EncDecWork& work) {
     const int found = number - 1;
     // A work file that is not itself one of the pieces found (movie.avi.005 beside a lone
     // movie.avi.001) is processed as the file it is, not as that other set.
-    if (found == 0 || OwnPieceNumber(work.workPath) > found) {
+    if (found == 0 || !IsMemberOfSet(work.workPath, found)) {
         work.isPieces = 0;
         work.pieceCount = 1;
         option.splitSize = 0;

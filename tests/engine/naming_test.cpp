@@ -218,12 +218,17 @@ TEST_F(Pieces, OnlyPieceNamesLookForASet) {
     const JobResult job = RunJob(dir / "movie.avi", {.kind = kCheck});
     EXPECT_EQ(U8(job.text), U8(msg::kNotScrambled));
 
-    // A piece name outside the set found (a lone .001 beside .005) is the file it is.
-    Piece("s.005", 40);
+    // A piece name outside the set found (a lone .001 beside .005), or one that the set's
+    // pieces are not named by, is the file it is.
     Piece("s.001", 40);
-    ASSERT_EQ(Find("s.005"), 1);
-    EXPECT_EQ(work->isPieces, 0);
-    EXPECT_EQ(work->pieceCount, 1);
+    for (const char* name : {"s.005", "s.000", "s.0001"}) {
+        Piece(name, 40);
+        ASSERT_EQ(Find(name), 1) << name;
+        EXPECT_EQ(work->isPieces, 0) << name;
+        EXPECT_EQ(work->pieceCount, 1) << name;
+    }
+    ASSERT_EQ(Find("s.001"), 1);
+    EXPECT_EQ(work->isPieces, 1);
 }
 
 TEST_F(Pieces, CurrentMethodStampOnASetIsDamaged) {
