@@ -11,7 +11,7 @@
 #include "Crc32.h"
 #include "Driver.h"
 #include "EngineRunner.h"
-#include "KeyStream.h"
+#include "fixtures/OlderLayoutWriter.h"
 #include "Messages.h"
 #include "TestFiles.h"
 #include "Trailer.h"
@@ -24,28 +24,10 @@ const std::u16string kScrambleDone = u"변조 완료 (변조방법 : 방법3)";
 const std::u16string kCheckDone = u"검사 완료 (변조방법 : 방법3)";
 const std::u16string kRestoreDone = u"복원 완료";
 
-// The key stream rebuilt from its rule: the password's UTF-16LE bytes and a zero byte, repeated,
-// plus the position; the default key for an empty password.
-Bytes ExpectedKey(const std::u16string& password) {
-    Bytes key(L);
-    if (password.empty()) {
-        for (uint64_t j = 0; j < L; ++j) key[j] = DefaultKeyByte(j);
-        return key;
-    }
-    Bytes cycle;
-    for (char16_t c : password) {
-        cycle.push_back(static_cast<uint8_t>(c & 0xFF));
-        cycle.push_back(static_cast<uint8_t>(c >> 8));
-    }
-    cycle.push_back(0);
-    for (uint64_t j = 0; j < L; ++j) key[j] = static_cast<uint8_t>(cycle[j % cycle.size()] + j);
-    return key;
-}
-
 // The scrambled form of content with two blocks (N = 1), built independently of the engine.
 Bytes ExpectedScrambled(const Bytes& plain, const std::u16string& password) {
     Bytes out = plain;
-    Bytes chain = ExpectedKey(password);
+    Bytes chain = OlderKeyStream(kMethod2, password);  // methods 2 and 3 share the key rule
     CCrc32 crc;
     crc.BuildTable();
     uint32_t value = 0xFFFFFFFFu;
