@@ -1,6 +1,36 @@
 #include "Crc32.h"
 
+#if defined(VARNOK_CRC_ISAL)
+#include <isa-l/crc.h>
+#else
+#include <climits>
+
+#include <zlib.h>
+#endif
+
 namespace varnok {
+
+namespace {
+
+// The common CRC-32 of the library, continued from `crc`: it complements on entry and on exit,
+// so crc32(~value, bytes) is exactly one Update of the table rule. The library folds many
+// bytes per step (carry-less multiplication where the processor has it) instead of one.
+uint32_t LibraryCrc32(uint32_t crc, const uint8_t* bytes, size_t count) {
+    if (count == 0) return crc;  // zlib reads a null buffer as "give the start value"
+#if defined(VARNOK_CRC_ISAL)
+    return crc32_gzip_refl(crc, bytes, count);
+#else
+    while (count > 0) {
+        const uInt step = count > UINT_MAX ? UINT_MAX : static_cast<uInt>(count);
+        crc = static_cast<uint32_t>(crc32(crc, bytes, step));
+        bytes += step;
+        count -= step;
+    }
+    return crc;
+#endif
+}
+
+}  // namespace
 
 void CCrc32::BuildTable() {
     table.reset(new uint32_t[256]);
@@ -13,9 +43,7 @@ void CCrc32::BuildTable() {
 
 int CCrc32::Update(uint32_t& value, const uint8_t* bytes, size_t count) const {
     if (!table) return 0;
-    uint32_t v = value;
-    for (size_t i = 0; i < count; ++i) v = (v >> 8) ^ table[(v ^ bytes[i]) & 0xFF];
-    value = ~v;
+    value = LibraryCrc32(~value, bytes, count);
     return 1;
 }
 

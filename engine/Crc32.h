@@ -4,6 +4,10 @@
 // next, so a chain of updates differs from the CRC-32 of the concatenated bytes: each update
 // computes crc32(~value, bytes) in the usual notation. The number and order of updates are part
 // of each format.
+//
+// The table is the rule's own definition and what Update requires; the bytes themselves are
+// folded by a library CRC-32 (ISA-L where the build found it, zlib otherwise), which gives the
+// same values many bytes per step.
 #pragma once
 
 #include <cstddef>

@@ -6,7 +6,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev)
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev)
 
 missing=()
 for p in "${packages[@]}"; do
