@@ -17,9 +17,9 @@ const char16_t* MethodDisplayName(int32_t method) {
 }
 
 EncDecWork::EncDecWork()
-    : keyBuffer(new uint8_t[kBufferSize]),
-      dataBuffer(new uint8_t[kBufferSize]),
-      chainBuffer(new uint8_t[kBufferSize]) {}
+    : keyBuffer(platform::AllocateLargeBuffer(kBufferSize)),
+      dataBuffer(platform::AllocateLargeBuffer(kBufferSize)),
+      chainBuffer(platform::AllocateLargeBuffer(kBufferSize)) {}
 
 void EncDecWork::Clear() {
     option = nullptr;
@@ -28,6 +28,7 @@ void EncDecWork::Clear() {
     fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
     bufferFill = 0;
     inputHandle = outputHandle = nullptr;
+    keyStreamHeld = KeyStreamTag();
     crc.Release();
     crcValue = 0;
     chainToggle = 0;

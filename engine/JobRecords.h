@@ -10,6 +10,7 @@
 
 #include "Crc32.h"
 #include "platform/FileService.h"
+#include "platform/LargeBuffer.h"
 
 namespace varnok {
 
@@ -61,6 +62,20 @@ public:
     virtual void ShowMessage(const std::u16string& text) = 0;
 };
 
+// Which key stream a key buffer holds whole, if any.
+struct KeyStreamTag {
+    bool held = false;
+    std::u16string password;
+    int32_t method = 0;
+    uint64_t length = 0;
+
+    bool Names(const std::u16string& otherPassword, int32_t otherMethod,
+               uint64_t otherLength) const {
+        return held && password == otherPassword && method == otherMethod &&
+               length == otherLength;
+    }
+};
+
 struct EncDecWork {
     EncDecWork();
 
@@ -87,11 +102,15 @@ struct EncDecWork {
     uint32_t bufferFill = 0;
     FileHandle* inputHandle = nullptr;   // the file being read now; null: none
     FileHandle* outputHandle = nullptr;  // the file being written now; in place: inputHandle
-    std::unique_ptr<uint8_t[]> keyBuffer;
+    platform::LargeBuffer keyBuffer;
+    // The key stream InitKey built, while keyBuffer still holds all of it: whatever writes to
+    // keyBuffer clears `held`. A pass that finds its own key stream there does not build it
+    // again (a restore pass after its check pass, which only reads the key).
+    KeyStreamTag keyStreamHeld;
     CCrc32 crc;
     uint32_t crcValue = 0;
-    std::unique_ptr<uint8_t[]> dataBuffer;
-    std::unique_ptr<uint8_t[]> chainBuffer;
+    platform::LargeBuffer dataBuffer;
+    platform::LargeBuffer chainBuffer;
     int32_t chainToggle = 0;
     uint8_t tail[16] = {};
     int32_t tailFill = 0;

@@ -1,25 +1,52 @@
 #include "KeyStream.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
+
+#include "VectorClones.h"
 
 namespace varnok {
 
-uint8_t DefaultKeyByte(uint64_t position) {
-    // A 32-bit integer mix of the position, so the default key has no visible period.
-    uint32_t x = static_cast<uint32_t>(position) * 0x9E3779B1u;
+namespace {
+
+constexpr uint32_t kPositionFactor = 0x9E3779B1u;
+
+// The 32-bit integer mix of position * kPositionFactor that makes a default key byte, so the
+// default key has no visible period.
+inline uint32_t MixScaledPosition(uint32_t x) {
     x ^= x >> 15;
     x *= 0x85EBCA77u;
     x ^= x >> 13;
     x *= 0xC2B2AE3Du;
     x ^= x >> 16;
-    return static_cast<uint8_t>(x);
+    return x;
 }
 
-namespace {
+// The default key byte by byte would cost more than the job's own reads and writes; written
+// as one loop over 32-bit values it runs on whole vector registers. The scaled position grows
+// by the factor at each step, which saves one multiplication per byte.
+VARNOK_VECTOR_CLONES
+void FillDefaultKey(uint8_t* __restrict key, uint32_t length) {
+    uint32_t scaled = 0;
+    for (uint32_t j = 0; j < length; ++j, scaled += kPositionFactor) {
+        key[j] = static_cast<uint8_t>(MixScaledPosition(scaled));
+    }
+}
+
+// Repeats the first `period` bytes of key up to `length`, doubling the copied stretch each
+// time: every copy starts at a multiple of the period, so it continues the sequence exactly.
+void RepeatPeriod(uint8_t* key, uint64_t period, uint64_t length) {
+    for (uint64_t filled = period; filled < length;) {
+        const uint64_t step = std::min(filled, length - filled);
+        std::memcpy(key + filled, key, step);
+        filled += step;
+    }
+}
 
 void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key, uint64_t length) {
     if (password.empty()) {
-        for (uint64_t j = 0; j < length; ++j) key[j] = DefaultKeyByte(j);
+        FillDefaultKey(key, static_cast<uint32_t>(length));
         return;
     }
     // The password's UTF-16LE bytes followed by the low byte of its terminating NUL.
@@ -31,19 +58,32 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
     }
     cycle.push_back(0);
     const size_t cycleLength = cycle.size();
-    // The earliest format's key is the bare cycle; every later one adds the position.
+    // The earliest format's key is the bare cycle; every later one adds the position modulo
+    // 256, so the key repeats after 256 cycles (the cycle's length is odd).
     const bool addPosition = method != kMethodEarliest;
+    const uint64_t period =
+        std::min<uint64_t>(addPosition ? 256 * cycleLength : cycleLength, length);
     size_t at = 0;
-    for (uint64_t j = 0; j < length; ++j) {
+    for (uint64_t j = 0; j < period; ++j) {
         key[j] = static_cast<uint8_t>(cycle[at] + (addPosition ? j : 0));
         if (++at == cycleLength) at = 0;
     }
+    RepeatPeriod(key, period, length);
 }
 
 }  // namespace
 
+uint8_t DefaultKeyByte(uint64_t position) {
+    return static_cast<uint8_t>(
+        MixScaledPosition(static_cast<uint32_t>(position) * kPositionFactor));
+}
+
 void InitKey(EncDecWork& work) {
-    FillKeyStream(work.option->password, work.method, work.keyBuffer.get(), work.blockLength);
+    const std::u16string& password = work.option->password;
+    if (!work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
+        FillKeyStream(password, work.method, work.keyBuffer.get(), work.blockLength);
+        work.keyStreamHeld = {true, password, work.method, work.blockLength};
+    }
     work.crc.BuildTable();
     work.remaining = work.fileSize;
     work.inputHandle = work.outputHandle = nullptr;

@@ -1,7 +1,6 @@
 #include "Method3.h"
 
-#include <cstring>
-
+#include "BlockTransforms.h"
 #include "Naming.h"
 #include "Trailer.h"
 #include "platform/FileService.h"
@@ -17,10 +16,6 @@ int FailBlock(EncDecWork& work) {
     return 0;
 }
 
-void XorInto(uint8_t* target, const uint8_t* source, uint64_t length) {
-    for (uint64_t i = 0; i < length; ++i) target[i] ^= source[i];
-}
-
 // The progress position after block k of 2N: the blocks share the bar evenly in place; after
 // a whole-file copy they share what the copy left.
 unsigned BlockPosition(const EncDecWork& work, bool copied, uint64_t k, uint64_t denominator) {
@@ -30,7 +25,8 @@ unsigned BlockPosition(const EncDecWork& work, bool copied, uint64_t k, uint64_t
 }
 
 // Runs the head blocks from the start of the file and the tail blocks ending `behind` bytes
-// before its end, sending a position after each.
+// before its end, sending a position after each. The transform learns whether its block is
+// the last one of the pass.
 template <typename Transform>
 bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copied,
                    uint64_t denominator, Transform transform) {
@@ -38,14 +34,14 @@ bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copi
     const uint64_t L = work.blockLength;
     if (!Seek(*work.outputHandle, 0, Origin::Begin)) return FailBlock(work);
     for (uint64_t k = 1; k <= N; ++k) {
-        if (!transform()) return FailBlock(work);
+        if (!transform(false)) return FailBlock(work);
         engine.Report(BlockPosition(work, copied, k, denominator));
     }
     if (!Seek(*work.outputHandle, -static_cast<int64_t>(N * L + behind), Origin::End)) {
         return FailBlock(work);
     }
     for (uint64_t k = N + 1; k <= 2 * N; ++k) {
-        if (!transform()) return FailBlock(work);
+        if (!transform(k == 2 * N)) return FailBlock(work);
         engine.Report(BlockPosition(work, copied, k, denominator));
     }
     return true;
@@ -78,49 +74,15 @@ bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator) {
     }
     uint8_t* data = work.dataBuffer.get();
     while (work.remaining > 0) {
-        const uint64_t chunk = work.remaining < work.blockLength ? work.remaining : work.blockLength;
+        const uint64_t chunk =
+            work.remaining < work.blockLength ? work.remaining : work.blockLength;
         engine.Report(static_cast<unsigned>(work.processedTotal * 100 / denominator));
-        if (Read(*work.inputHandle, data, chunk) != chunk) return false;
-        if (Write(*work.outputHandle, data, chunk) != chunk) return false;
+        if (CopyRange(*work.inputHandle, *work.outputHandle, chunk, data) != chunk) return false;
         work.processedTotal += chunk;
         work.processedInPiece += chunk;
         work.remaining -= chunk;
     }
     return true;
-}
-
-void UnchainBlock(EncDecWork& work, uint8_t* block, uint64_t length) {
-    uint8_t* keep = work.chainToggle ? work.chainBuffer.get() : work.keyBuffer.get();
-    const uint8_t* chain = work.chainToggle ? work.keyBuffer.get() : work.chainBuffer.get();
-    std::memcpy(keep, block, length);
-    XorInto(block, chain, length);
-    work.crc.Update(work.crcValue, block, length);
-    work.chainToggle = work.chainToggle ? 0 : 1;
-}
-
-int TransformBlockForward(CEncDec&, EncDecWork& work) {
-    if (!work.outputHandle) return 0;
-    const uint64_t L = work.blockLength;
-    uint8_t* data = work.dataBuffer.get();
-    uint8_t* key = work.keyBuffer.get();
-    if (Read(*work.outputHandle, data, L) != L) return 0;
-    if (!Seek(*work.outputHandle, -static_cast<int64_t>(L), Origin::Current)) return 0;
-    work.crc.Update(work.crcValue, data, L);
-    XorInto(key, data, L);
-    return Write(*work.outputHandle, key, L) == L ? 1 : 0;
-}
-
-int TransformBlockBack(CEncDec&, EncDecWork& work, int checkOnly) {
-    if (!work.outputHandle) return 0;
-    const uint64_t L = work.blockLength;
-    uint8_t* data = work.dataBuffer.get();
-    if (Read(*work.outputHandle, data, L) != L) return 0;
-    if (!checkOnly && !Seek(*work.outputHandle, -static_cast<int64_t>(L), Origin::Current)) {
-        return 0;
-    }
-    UnchainBlock(work, data, L);
-    if (checkOnly) return 1;
-    return Write(*work.outputHandle, data, L) == L ? 1 : 0;
 }
 
 int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
@@ -136,7 +98,8 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     const uint64_t denominator = copied ? 4 * N * L + work.fileSize : 4 * N;
 
     if (copied && !CopyWholeFile(engine, work, denominator)) return FailBlock(work);
-    const auto forward = [&] { return TransformBlockForward(engine, work) == 1; };
+    // After the last block the chain value is never read again.
+    const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last); };
     if (!TransformEnds(engine, work, 0, copied, denominator, forward)) return 0;
     if (WriteTrailer(work) <= 0) return 0;
     if (copied) return 1;
@@ -161,11 +124,22 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
         return FailBlock(work);
     }
     if (!work.outputHandle) return FailBlock(work);
-    const auto back = [&] { return TransformBlockBack(engine, work, checkOnly) == 1; };
-    if (!TransformEnds(engine, work, static_cast<uint64_t>(trailer), copied, denominator, back)) {
-        return 0;
+    const uint64_t behind = static_cast<uint64_t>(trailer);
+    if (checkOnly) {
+        uint32_t previousRaw = RawKeyChecksum(work);
+        const auto check = [&](bool) { return CheckBlockAt(work, previousRaw); };
+        if (!TransformEnds(engine, work, behind, false, denominator, check)) return 0;
+        return VerifyTrailer(work) > 0 ? 1 : 0;
     }
-    if (checkOnly) return VerifyTrailer(work) > 0 ? 1 : 0;
+    // The check pass before this one has compared the checksum; a restore pass never reads it,
+    // so the restored blocks are not folded into it again.
+    const auto back = [&](bool last) {
+        RestoreStep step;
+        step.foldChecksum = false;
+        step.keepChain = !last;
+        return RestoreBlockAt(work, step);
+    };
+    if (!TransformEnds(engine, work, behind, copied, denominator, back)) return 0;
 
     if (!SetEnd(*work.outputHandle)) return FailBlock(work);
     if (copied) return 1;

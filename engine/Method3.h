@@ -26,7 +26,7 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly);
 int TransformBlockForward(CEncDec& engine, EncDecWork& work);
 
 // Restores the block at the output's position (in memory only when checking), chaining through
-// keyBuffer and chainBuffer by turns.
+// the buffer chainToggle names (see RestoreBlockAt in BlockTransforms.h).
 int TransformBlockBack(CEncDec& engine, EncDecWork& work, int checkOnly);
 
 // Keeps the scrambled block in the free chain buffer, XORs the block with the previous chain

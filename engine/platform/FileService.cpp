@@ -173,6 +173,43 @@ size_t Write(const FileHandle& file, const void* buffer, size_t count) {
     return TransferAll(file, static_cast<const unsigned char*>(buffer), count, ::write);
 }
 
+size_t ReadAt(const FileHandle& file, void* buffer, size_t count, uint64_t offset) {
+    auto* start = static_cast<unsigned char*>(buffer);
+    return TransferAll(file, start, count, [&](int fd, unsigned char* at, size_t n) {
+        return ::pread(fd, at, n, static_cast<off_t>(offset + (at - start)));
+    });
+}
+
+size_t WriteAt(const FileHandle& file, const void* buffer, size_t count, uint64_t offset) {
+    const auto* start = static_cast<const unsigned char*>(buffer);
+    return TransferAll(file, start, count, [&](int fd, const unsigned char* at, size_t n) {
+        return ::pwrite(fd, at, n, static_cast<off_t>(offset + (at - start)));
+    });
+}
+
+size_t CopyRange(const FileHandle& from, const FileHandle& to, size_t count, void* bounce) {
+    if (!from.IsOpen() || !to.IsOpen()) return Fail(EBADF), 0;
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = copy_file_range(from.fd(), nullptr, to.fd(), nullptr, count - done, 0);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // The kernel cannot copy here (another file system, a kernel without the call, a file
+        // system that reports nothing copied): the rest goes through this process.
+        const bool unsupported =
+            n == 0 || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+        if (!unsupported) return Fail(errno), done;
+        break;
+    }
+    if (done == count) return done;
+    const size_t rest = count - done;
+    if (Read(from, bounce, rest) != rest) return done;
+    return done + Write(to, bounce, rest);
+}
+
 bool SetEnd(const FileHandle& file) {
     if (!file.IsOpen()) return Fail(EBADF);
     const off_t at = lseek(file.fd(), 0, SEEK_CUR);

@@ -86,6 +86,15 @@ bool Seek(const FileHandle& file, int64_t offset, Origin origin, uint64_t* newPo
 // the number of bytes transferred, so a short count means failure.
 size_t Read(const FileHandle& file, void* buffer, size_t count);
 size_t Write(const FileHandle& file, const void* buffer, size_t count);
+// Reads or writes at an offset without moving the file position; counts as for Read and Write.
+size_t ReadAt(const FileHandle& file, void* buffer, size_t count, uint64_t offset);
+size_t WriteAt(const FileHandle& file, const void* buffer, size_t count, uint64_t offset);
+// Copies `count` bytes from one file's position to the other's and moves both positions on, as
+// a Read followed by a Write would. The kernel copies where the file systems allow it (no pass
+// through this process, and a reflink where the file system shares blocks); elsewhere the
+// bytes go through `bounce`, which holds at least `count` bytes. Returns the bytes copied, so
+// a short count means failure.
+size_t CopyRange(const FileHandle& from, const FileHandle& to, size_t count, void* bounce);
 // Makes the current position the end of the file.
 bool SetEnd(const FileHandle& file);
 

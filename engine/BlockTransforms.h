@@ -1,0 +1,42 @@
+// The block-level work of the chained methods, on the block at the output's position. Each
+// block is read, folded into the checksum, combined with the chain value and written back in
+// cache-sized chunks (BlockChunks.h), each read into the start of dataBuffer. A block the file
+// cannot hold whole fails before any of it is written, as a whole-block read would. On success
+// the output's position is behind the block.
+#pragma once
+
+#include <cstdint>
+
+#include "JobRecords.h"
+
+namespace varnok {
+
+// Scrambles the block: crcValue takes the block as it was, keyBuffer holds the chain value.
+// With keepChain, keyBuffer ends up holding the scrambled block, the chain value for the next
+// block; without it (the last block of a pass, after which the chain is never read) keyBuffer
+// is only read.
+bool ScrambleBlockAt(EncDecWork& work, bool keepChain);
+
+struct RestoreStep {
+    bool checkOnly = false;    // restore in memory only; write nothing
+    bool foldChecksum = true;  // fold the restored block into crcValue
+    bool keepChain = true;     // keep the scrambled block as the next chain value
+};
+
+// Restores the block. The chain value stays in the buffer that holds it (the one chainToggle
+// names, as for UnchainBlock) and takes each scrambled byte in place of the one it was used
+// with: the values of keeping a copy in the other buffer, without streaming a second
+// 10,240,000-byte buffer through memory for every block.
+bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step);
+
+// Raw (Crc32Algebra.h) of the key stream in keyBuffer: the raw checksum of the chain value
+// before the first block.
+uint32_t RawKeyChecksum(const EncDecWork& work);
+
+// One block of a check: folds the block as it would be restored into crcValue, from the raw
+// checksums of the scrambled blocks alone (Crc32Algebra.h). `previousRaw` holds Raw of the
+// previous scrambled block, or RawKeyChecksum before the first. Nothing is restored and
+// nothing but dataBuffer's first chunk is written.
+bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw);
+
+}  // namespace varnok
