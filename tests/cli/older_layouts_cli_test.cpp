@@ -1,13 +1,12 @@
 // varnok-cli on a set of numbered pieces written in an older layout: the real binary, real
 // files, its lines and exit codes.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "CliProcess.h"
 #include "TestFiles.h"
 #include "fixtures/OlderLayoutWriter.h"
 #include "fixtures/PieceSplitter.h"
@@ -15,50 +14,6 @@
 namespace varnok::test {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-}
-
-// Runs the binary with `args` and no standard input.
-CliRun RunCli(const std::vector<std::string>& args) {
-    int out[2], err[2];
-    EXPECT_EQ(pipe(out), 0);
-    EXPECT_EQ(pipe(err), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(VARNOK_CLI_BINARY));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VARNOK_CLI_BINARY, argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    CliRun run;
-    // Outputs here are small; reading one pipe to its end before the other cannot block.
-    run.out = Drain(out[0]);
-    run.err = Drain(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string Line(const std::string& status, const std::string& text, const std::string& path) {
     return status + "\t" + text + "\t" + path + "\n";
