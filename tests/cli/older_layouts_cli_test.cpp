@@ -14,7 +14,6 @@
 namespace varnok::test {
 namespace {
 
-
 std::string Line(const std::string& status, const std::string& text, const std::string& path) {
     return status + "\t" + text + "\t" + path + "\n";
 }
