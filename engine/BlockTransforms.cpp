@@ -25,21 +25,71 @@ bool MoveBehind(const EncDecWork& work, uint64_t start) {
     return Seek(*work.outputHandle, static_cast<int64_t>(start + work.blockLength), Origin::Begin);
 }
 
-size_t ChunkAt(uint64_t at, uint64_t length) {
-    return static_cast<size_t>(std::min(kChunkBytes, length - at));
+size_t ChunkAt(uint64_t at, uint64_t end) {
+    return static_cast<size_t>(std::min(kChunkBytes, end - at));
 }
 
-// Raw of the block read from the output at `start`, chunk by chunk.
-bool RawChecksumAt(const EncDecWork& work, uint64_t start, uint32_t& raw) {
-    BlockChecksum checksum(work.crc, 0);
-    uint8_t* data = work.dataBuffer.get();
+// The work on one part of a block: the bytes from `from` to `to` (offsets in the block), chunk
+// by chunk through `data`, a chunk buffer of the part's own, folding what the transform folds
+// into `checksum`. Returns false on a short read or write.
+//   bool(uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum)
+//
+// Runs the part work on the two halves of the block (split at a chunk boundary), the first on
+// the calling thread and the second on the work context's helper, and returns whether both
+// succeeded; the halves touch different bytes of the file and of every buffer. Then `value`
+// takes what one Update over the bytes the halves folded, in block order, would leave: each
+// half's checksum starts from zero, and their Raw values (Crc32Algebra.h) combine as
+// Raw(A B) = Shift(Raw(A), |B|) ^ Raw(B). A block of one chunk stays whole on the calling
+// thread and folds straight into `value`. On failure `value` is left as it was.
+template <typename PartWork>
+bool InTwoHalves(EncDecWork& work, const PartWork& partWork, uint32_t& value) {
     const uint64_t L = work.blockLength;
-    for (uint64_t at = 0; at < L; at += kChunkBytes) {
-        const size_t chunk = ChunkAt(at, L);
-        if (ReadAt(*work.outputHandle, data, chunk, start + at) != chunk) return false;
-        checksum.Add(data, chunk);
+    if (L <= kChunkBytes) {
+        BlockChecksum checksum(work.crc, value);
+        if (!partWork(0, L, work.dataBuffer.get(), checksum)) return false;
+        value = checksum.Value();
+        return true;
     }
-    raw = ~checksum.Value();
+    struct Half {
+        uint64_t from;
+        uint64_t to;
+        uint8_t* data;
+        uint32_t raw = 0;
+        bool ok = false;
+    };
+    const uint64_t chunks = (L + kChunkBytes - 1) / kChunkBytes;
+    const uint64_t middle = (chunks + 1) / 2 * kChunkBytes;
+    Half first{0, middle, work.dataBuffer.get()};
+    Half second{middle, L, work.dataBuffer.get() + kChunkBytes};
+    const auto run = [&](Half& half) {
+        BlockChecksum checksum(work.crc, 0);
+        half.ok = partWork(half.from, half.to, half.data, checksum);
+        half.raw = ~checksum.Value();
+    };
+    work.helper.RunBoth([&] { run(first); }, [&] { run(second); });
+    if (!first.ok || !second.ok) return false;
+    // Without a table Update leaves the value as it is, and so does this.
+    if (work.crc.HasTable()) {
+        const uint32_t raw = ShiftRegister(first.raw, L - middle) ^ second.raw;
+        value = UpdateFromRaw(value, raw, L);
+    }
+    return true;
+}
+
+// Raw of the block read from the output at `start`.
+bool RawChecksumAt(EncDecWork& work, uint64_t start, uint32_t& raw) {
+    const FileHandle& file = *work.outputHandle;
+    const auto read = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
+        for (uint64_t at = from; at < to; at += kChunkBytes) {
+            const size_t chunk = ChunkAt(at, to);
+            if (ReadAt(file, data, chunk, start + at) != chunk) return false;
+            checksum.Add(data, chunk);
+        }
+        return true;
+    };
+    uint32_t value = 0;
+    if (!InTwoHalves(work, read, value)) return false;
+    raw = ~value;
     return true;
 }
 
@@ -49,25 +99,26 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain) {
     uint64_t start = 0;
     if (!WholeBlockAt(work, start)) return false;
     const FileHandle& file = *work.outputHandle;
-    const uint64_t L = work.blockLength;
-    uint8_t* data = work.dataBuffer.get();
     uint8_t* key = work.keyBuffer.get();
     work.keyStreamHeld.held = false;
-    BlockChecksum checksum(work.crc, work.crcValue);
-    for (uint64_t at = 0; at < L; at += kChunkBytes) {
-        const size_t chunk = ChunkAt(at, L);
-        if (ReadAt(file, data, chunk, start + at) != chunk) return false;
-        checksum.Add(data, chunk);
-        const uint8_t* scrambled = key + at;
-        if (keepChain) {
-            XorInto(key + at, data, chunk);
-        } else {
-            XorInto(data, key + at, chunk);
-            scrambled = data;
+    const auto scramble = [&](uint64_t from, uint64_t to, uint8_t* data,
+                              BlockChecksum& checksum) {
+        for (uint64_t at = from; at < to; at += kChunkBytes) {
+            const size_t chunk = ChunkAt(at, to);
+            if (ReadAt(file, data, chunk, start + at) != chunk) return false;
+            checksum.Add(data, chunk);
+            const uint8_t* scrambled = key + at;
+            if (keepChain) {
+                XorInto(key + at, data, chunk);
+            } else {
+                XorInto(data, key + at, chunk);
+                scrambled = data;
+            }
+            if (WriteAt(file, scrambled, chunk, start + at) != chunk) return false;
         }
-        if (WriteAt(file, scrambled, chunk, start + at) != chunk) return false;
-    }
-    work.crcValue = checksum.Value();
+        return true;
+    };
+    if (!InTwoHalves(work, scramble, work.crcValue)) return false;
     return MoveBehind(work, start);
 }
 
@@ -75,23 +126,27 @@ bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step) {
     uint64_t start = 0;
     if (!WholeBlockAt(work, start)) return false;
     const FileHandle& file = *work.outputHandle;
-    const uint64_t L = work.blockLength;
-    uint8_t* data = work.dataBuffer.get();
     uint8_t* chain = work.chainToggle ? work.keyBuffer.get() : work.chainBuffer.get();
     if (step.keepChain) work.keyStreamHeld.held = false;
-    BlockChecksum checksum(work.crc, work.crcValue);
-    for (uint64_t at = 0; at < L; at += kChunkBytes) {
-        const size_t chunk = ChunkAt(at, L);
-        if (ReadAt(file, data, chunk, start + at) != chunk) return false;
-        if (step.keepChain) {
-            UnchainInPlace(data, chain + at, chunk);
-        } else {
-            XorInto(data, chain + at, chunk);
+    const auto restore = [&](uint64_t from, uint64_t to, uint8_t* data,
+                             BlockChecksum& checksum) {
+        for (uint64_t at = from; at < to; at += kChunkBytes) {
+            const size_t chunk = ChunkAt(at, to);
+            if (ReadAt(file, data, chunk, start + at) != chunk) return false;
+            if (step.keepChain) {
+                UnchainInPlace(data, chain + at, chunk);
+            } else {
+                XorInto(data, chain + at, chunk);
+            }
+            if (step.foldChecksum) checksum.Add(data, chunk);
+            if (!step.checkOnly && WriteAt(file, data, chunk, start + at) != chunk) return false;
         }
-        if (step.foldChecksum) checksum.Add(data, chunk);
-        if (!step.checkOnly && WriteAt(file, data, chunk, start + at) != chunk) return false;
-    }
-    if (step.foldChecksum) work.crcValue = checksum.Value();
+        return true;
+    };
+    // What the halves fold is taken only when the step folds the block.
+    uint32_t folded = work.crcValue;
+    if (!InTwoHalves(work, restore, folded)) return false;
+    if (step.foldChecksum) work.crcValue = folded;
     return MoveBehind(work, start);
 }
 

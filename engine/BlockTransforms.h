@@ -1,8 +1,10 @@
 // The block-level work of the chained methods, on the block at the output's position. Each
 // block is read, folded into the checksum, combined with the chain value and written back in
-// cache-sized chunks (BlockChunks.h), each read into the start of dataBuffer. A block the file
-// cannot hold whole fails before any of it is written, as a whole-block read would. On success
-// the output's position is behind the block.
+// cache-sized chunks (BlockChunks.h). A block of more than one chunk is done in two halves at
+// once, the first half on the calling thread through the first chunk of dataBuffer, the second
+// on the work context's helper through the second chunk (HelperThread.h); a block fails when
+// either half does. A block the file cannot hold whole fails before any of it is written, as a
+// whole-block read would. On success the output's position is behind the block.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,7 @@ uint32_t RawKeyChecksum(const EncDecWork& work);
 // One block of a check: folds the block as it would be restored into crcValue, from the raw
 // checksums of the scrambled blocks alone (Crc32Algebra.h). `previousRaw` holds Raw of the
 // previous scrambled block, or RawKeyChecksum before the first. Nothing is restored and
-// nothing but dataBuffer's first chunk is written.
+// nothing but dataBuffer's first two chunks is written.
 bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw);
 
 }  // namespace varnok

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Crc32.h"
+#include "HelperThread.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
 
@@ -124,6 +125,9 @@ struct EncDecWork {
     std::vector<FileHandle> inputHandles;
     std::vector<FileHandle> outputHandles;
     std::u16string resultText;
+    // Takes half of each large block's work (BlockTransforms.cpp). Kept from file to file and
+    // joined when the work context is destroyed.
+    HelperThread helper;
 };
 
 // The engine object for one file. Destroying it closes whatever handles a failed job left open.

@@ -1,6 +1,7 @@
 // The chunked block transforms against the chain rule computed in memory: C1 = P1 ^ K,
 // Cj = Pj ^ C(j-1), one Update per block over the unscrambled bytes. The block length is set
-// to one that is not a whole number of chunks, so every chunk path is taken.
+// to one that is not a whole number of chunks, so every chunk path is taken, and that spans
+// three chunks, so every block is split between the calling thread and the helper.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -123,6 +124,34 @@ TEST(BlockTransforms, ABlockTheFileCannotHoldFailsBeforeAnyWrite) {
     uint32_t raw = 0;
     EXPECT_FALSE(CheckBlockAt(*work.work, raw));
     EXPECT_EQ(test::ReadFile(path), afterFirst);
+}
+
+TEST(BlockTransforms, AFailedHalfFailsTheBlockAndTheHelperGoesOn) {
+    test::TempDir dir;
+    const std::string path = dir / "held.bin";
+    const Bytes plain = test::RandomBytes(2 * kLength, 54);
+    test::WriteFile(path, plain);
+    // Through a read-only handle both halves fail at their first write: the block fails, the
+    // file and the checksum stay as they were.
+    BlockWork work(path, u"pw", platform::Access::Read);
+    EXPECT_EQ(TransformBlockForward(work.engine, *work.work), 0);
+    EXPECT_EQ(work.work->crcValue, 0xFFFFFFFFu);
+    EXPECT_EQ(test::ReadFile(path), plain);
+
+    // The same work context, and so the same helper, then scrambles as the rule says.
+    work.file.Close();
+    platform::FileHandle writable =
+        platform::OpenExisting(test::U16(path), platform::Access::ReadWrite,
+                               platform::Sharing::ReadOnly);
+    InitKey(*work.work);
+    work.work->outputHandle = &writable;
+    const Chained expected = ChainRule(plain, work.Key());
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(TransformBlockForward(work.engine, *work.work), 1) << k;
+    }
+    EXPECT_EQ(work.work->crcValue, expected.checksum);
+    writable.Close();
+    EXPECT_EQ(test::ReadFile(path), expected.scrambled);
 }
 
 }  // namespace
