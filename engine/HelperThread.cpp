@@ -9,8 +9,8 @@ HelperThread::~HelperThread() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        wake_.notify_one();
     }
-    wake_.notify_one();
     thread_.join();
 }
 
@@ -37,8 +37,8 @@ void HelperThread::RunBoth(const std::function<void()>& own,
     {
         std::lock_guard<std::mutex> lock(mutex_);
         task_ = &other;
+        wake_.notify_one();
     }
-    wake_.notify_one();
     own();
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [this] { return task_ == nullptr; });
