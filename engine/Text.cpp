@@ -82,13 +82,13 @@ bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
 
 std::u16string FormatMessageText(std::u16string_view tmpl, long long value) {
     std::u16string out(tmpl);
-    for (std::u16string_view spec : {std::u16string_view(u"%d"), std::u16string_view(u"%03d")}) {
-        const auto at = out.find(spec);
+    for (std::u16string_view placeholder : {std::u16string_view(u"%d"), std::u16string_view(u"%03d")}) {
+        const auto at = out.find(placeholder);
         if (at == std::u16string::npos) continue;
         char digits[32];
-        std::snprintf(digits, sizeof digits, spec.size() == 2 ? "%lld" : "%03lld", value);
+        std::snprintf(digits, sizeof digits, placeholder.size() == 2 ? "%lld" : "%03lld", value);
         const std::string ascii(digits);
-        out.replace(at, spec.size(), std::u16string(ascii.begin(), ascii.end()));
+        out.replace(at, placeholder.size(), std::u16string(ascii.begin(), ascii.end()));
         break;
     }
     return out;
