@@ -82,7 +82,8 @@ bool Utf16ToUtf8(std::u16string_view in, std::string& out) {
 
 std::u16string FormatMessageText(std::u16string_view tmpl, long long value) {
     std::u16string out(tmpl);
-    for (std::u16string_view placeholder : {std::u16string_view(u"%d"), std::u16string_view(u"%03d")}) {
+    static constexpr std::u16string_view kPlaceholders[] = {u"%d", u"%03d"};
+    for (std::u16string_view placeholder : kPlaceholders) {
         const auto at = out.find(placeholder);
         if (at == std::u16string::npos) continue;
         char digits[32];
