@@ -13,16 +13,6 @@ namespace {
 
 Bytes Ascii(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// Eight characters as UTF-16LE, the way the earliest format stores its checksum.
-Bytes Wide(const std::string& text) {
-    Bytes bytes;
-    for (char c : text) {
-        bytes.push_back(static_cast<uint8_t>(c));
-        bytes.push_back(0);
-    }
-    return bytes;
-}
-
 TEST(Detection, StampTable) {
     struct Case {
         Bytes stamp;
@@ -42,9 +32,9 @@ TEST(Detection, StampTable) {
         {Ascii("0000ABCDX3000009"), kDetectForeign},
         {Ascii("0000ABCDL300000A"), kDetectForeign},
         {Ascii("0000ABGDL3000009"), kDetectForeign},
-        {Wide("0123ABCD"), kMethodEarliest},
-        {Wide("FFFFFFFF"), kMethodEarliest},
-        {Wide("0123aBCD"), kDetectForeign},
+        {Utf16LeBytes("0123ABCD"), kMethodEarliest},
+        {Utf16LeBytes("FFFFFFFF"), kMethodEarliest},
+        {Utf16LeBytes("0123aBCD"), kDetectForeign},
         {someZeros, kDetectForeign},
     };
     for (const Case& c : cases) {

@@ -218,19 +218,10 @@ TEST(OlderLayouts, FinalBlockShorterThanABlockStaysAsStored) {
     }
 }
 
-Bytes Utf16Digits(const std::string& digits) {
-    Bytes bytes;
-    for (char c : digits) {
-        bytes.push_back(static_cast<uint8_t>(c));
-        bytes.push_back(0);
-    }
-    return bytes;
-}
-
 TEST(OlderLayouts, EarliestFileShorterThanABlockMatchesOnlyTheStartValue) {
     const Bytes content = RandomBytes(700, 14);
     // No block is scrambled, so the checksum is never updated from its start value.
-    ASSERT_EQ(OlderStamp(-1, OlderChecksum(-1, content)), Utf16Digits("FFFFFFFF"));
+    ASSERT_EQ(OlderStamp(-1, OlderChecksum(-1, content)), Utf16LeBytes("FFFFFFFF"));
     struct Case {
         std::string digits;
         int result;
@@ -241,7 +232,7 @@ TEST(OlderLayouts, EarliestFileShorterThanABlockMatchesOnlyTheStartValue) {
         TempDir dir;
         const std::string work = dir / "note.txt";
         Bytes file = content;
-        const Bytes stamp = Utf16Digits(c.digits);
+        const Bytes stamp = Utf16LeBytes(c.digits);
         file.insert(file.end(), stamp.begin(), stamp.end());
         WriteFile(work, file);
         const JobResult run = Check(work, kPassword);

@@ -79,6 +79,15 @@ void MakeSparseFile(const std::string& path, uint64_t size, const Bytes& head, c
     close(fd);
 }
 
+Bytes Utf16LeBytes(const std::string& ascii) {
+    Bytes bytes;
+    for (char c : ascii) {
+        bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
 Bytes ReadAt(const std::string& path, uint64_t offset, size_t count) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);

@@ -36,6 +36,10 @@ uint64_t FileSize(const std::string& path);
 // A file of `size` bytes that holds no data blocks except `head` at its start and `tail` at its
 // end: large files for tests that only care about the ends.
 void MakeSparseFile(const std::string& path, uint64_t size, const Bytes& head, const Bytes& tail);
+// ASCII text as UTF-16LE bytes (each character, then a zero byte), the way the earliest format
+// stores its checksum digits.
+Bytes Utf16LeBytes(const std::string& ascii);
+
 // `count` bytes read at `offset`.
 Bytes ReadAt(const std::string& path, uint64_t offset, size_t count);
 
