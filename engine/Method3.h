@@ -30,11 +30,13 @@ int TransformBlockForward(CEncDec& engine, EncDecWork& work);
 int TransformBlockBack(CEncDec& engine, EncDecWork& work, int checkOnly);
 
 // Keeps the scrambled block in the free chain buffer, XORs the block with the previous chain
-// value, adds it to the checksum and flips the chain. Shared by every restore method.
+// value, adds it to the checksum and flips the chain. Used by the strided layouts, whose
+// blocks are gathered in dataBuffer across pieces rather than read in place.
 void UnchainBlock(EncDecWork& work, uint8_t* block, uint64_t length);
 
-// Copies the whole work file to the output through dataBuffer, reporting progress against
-// denominator before each chunk. Returns false on a short read or write.
+// Copies the whole work file to the output in blockLength chunks (by the kernel where it can,
+// through dataBuffer otherwise), reporting progress against denominator before each chunk.
+// Returns false on a short read or write.
 bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator);
 
 }  // namespace varnok
