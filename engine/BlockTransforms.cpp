@@ -6,6 +6,7 @@
 #include "BlockXor.h"
 #include "Crc32Algebra.h"
 #include "Method3.h"
+#include "UnitChecksums.h"
 #include "platform/FileService.h"
 
 namespace varnok {
@@ -17,24 +18,46 @@ namespace {
 // Where the block at the output's position starts, provided the file holds all of it.
 bool WholeBlockAt(const EncDecWork& work, uint64_t& start) {
     uint64_t size = 0;
-    return work.outputHandle && Seek(*work.outputHandle, 0, Origin::Current, &start) &&
-           GetSize(*work.outputHandle, size) && start <= size && size - start >= work.blockLength;
+    return work.outputHandle && work.files->Seek(*work.outputHandle, 0, Origin::Current, &start) &&
+           work.files->GetSize(*work.outputHandle, size) && start <= size && size - start >= work.blockLength;
 }
 
 bool MoveBehind(const EncDecWork& work, uint64_t start) {
-    return Seek(*work.outputHandle, static_cast<int64_t>(start + work.blockLength), Origin::Begin);
+    return work.files->Seek(*work.outputHandle, static_cast<int64_t>(start + work.blockLength), Origin::Begin);
 }
 
 size_t ChunkAt(uint64_t at, uint64_t end) {
     return static_cast<size_t>(std::min(kChunkBytes, end - at));
 }
 
-// The work on one part of a block: the bytes from `from` to `to` (offsets in the block), chunk
-// by chunk through `data`, a chunk buffer of the part's own, folding what the transform folds
-// into `checksum`. Returns false on a short read or write.
+// Where the chunk that begins `at` bytes into a block at file offset `start` ends (at most
+// `end`). Chunks end on the file's own 512-byte boundaries wherever the block starts, so every
+// unit an in-place job watches (UnitChecksums.h) is read and written whole by one call: an
+// interrupted job leaves each unit as it was or as it became.
+uint64_t ChunkEnd(uint64_t start, uint64_t at, uint64_t end) {
+    return std::min(end, (start + at + kChunkBytes) / kUnitBytes * kUnitBytes - start);
+}
+
+// Calls step(at, count) for each chunk of the bytes [from, to) of the block at `start`, and
+// stops at the first step that fails.
+template <typename Step>
+bool ForEachChunk(uint64_t start, uint64_t from, uint64_t to, const Step& step) {
+    for (uint64_t at = from; at < to;) {
+        const uint64_t end = ChunkEnd(start, at, to);
+        if (!step(at, static_cast<size_t>(end - at))) return false;
+        at = end;
+    }
+    return true;
+}
+
+// The work on one part of a block: the bytes from `from` to `to` (offsets in the block, on the
+// file's unit boundaries), chunk by chunk (ChunkEnd) through `data`, a chunk buffer of the
+// part's own, folding what the transform folds into `checksum`. Returns false on a short read
+// or write.
 //   bool(uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum)
 //
-// Runs the part work on the two halves of the block (split at a chunk boundary), the first on
+// Runs the part work on the two halves of the block at file offset `start` (split at a chunk
+// boundary), the first on
 // the calling thread and the second on the work context's helper, and returns whether both
 // succeeded; the halves touch different bytes of the file and of every buffer. Then `value`
 // takes what one Update over the bytes the halves folded, in block order, would leave: each
@@ -42,7 +65,7 @@ size_t ChunkAt(uint64_t at, uint64_t end) {
 // Raw(A B) = Shift(Raw(A), |B|) ^ Raw(B). A block of one chunk stays whole on the calling
 // thread and folds straight into `value`. On failure `value` is left as it was.
 template <typename PartWork>
-bool InTwoHalves(EncDecWork& work, const PartWork& partWork, uint32_t& value) {
+bool InTwoHalves(EncDecWork& work, uint64_t start, const PartWork& partWork, uint32_t& value) {
     const uint64_t L = work.blockLength;
     if (L <= kChunkBytes) {
         BlockChecksum checksum(work.crc, value);
@@ -58,7 +81,8 @@ bool InTwoHalves(EncDecWork& work, const PartWork& partWork, uint32_t& value) {
         bool ok = false;
     };
     const uint64_t chunks = (L + kChunkBytes - 1) / kChunkBytes;
-    const uint64_t middle = (chunks + 1) / 2 * kChunkBytes;
+    const uint64_t middle =
+        (start + (chunks + 1) / 2 * kChunkBytes) / kUnitBytes * kUnitBytes - start;
     Half first{0, middle, work.dataBuffer.get()};
     Half second{middle, L, work.dataBuffer.get() + kChunkBytes};
     const auto run = [&](Half& half) {
@@ -80,15 +104,14 @@ bool InTwoHalves(EncDecWork& work, const PartWork& partWork, uint32_t& value) {
 bool RawChecksumAt(EncDecWork& work, uint64_t start, uint32_t& raw) {
     const FileHandle& file = *work.outputHandle;
     const auto read = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
-        for (uint64_t at = from; at < to; at += kChunkBytes) {
-            const size_t chunk = ChunkAt(at, to);
-            if (ReadAt(file, data, chunk, start + at) != chunk) return false;
+        return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
+            if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
             checksum.Add(data, chunk);
-        }
-        return true;
+            return true;
+        });
     };
     uint32_t value = 0;
-    if (!InTwoHalves(work, read, value)) return false;
+    if (!InTwoHalves(work, start, read, value)) return false;
     raw = ~value;
     return true;
 }
@@ -103,9 +126,8 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain) {
     work.keyStreamHeld.held = false;
     const auto scramble = [&](uint64_t from, uint64_t to, uint8_t* data,
                               BlockChecksum& checksum) {
-        for (uint64_t at = from; at < to; at += kChunkBytes) {
-            const size_t chunk = ChunkAt(at, to);
-            if (ReadAt(file, data, chunk, start + at) != chunk) return false;
+        return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
+            if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
             checksum.Add(data, chunk);
             const uint8_t* scrambled = key + at;
             if (keepChain) {
@@ -114,11 +136,10 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain) {
                 XorInto(data, key + at, chunk);
                 scrambled = data;
             }
-            if (WriteAt(file, scrambled, chunk, start + at) != chunk) return false;
-        }
-        return true;
+            return work.files->WriteAt(file, scrambled, chunk, start + at) == chunk;
+        });
     };
-    if (!InTwoHalves(work, scramble, work.crcValue)) return false;
+    if (!InTwoHalves(work, start, scramble, work.crcValue)) return false;
     return MoveBehind(work, start);
 }
 
@@ -130,24 +151,44 @@ bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step) {
     if (step.keepChain) work.keyStreamHeld.held = false;
     const auto restore = [&](uint64_t from, uint64_t to, uint8_t* data,
                              BlockChecksum& checksum) {
-        for (uint64_t at = from; at < to; at += kChunkBytes) {
-            const size_t chunk = ChunkAt(at, to);
-            if (ReadAt(file, data, chunk, start + at) != chunk) return false;
+        return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
+            if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
             if (step.keepChain) {
                 UnchainInPlace(data, chain + at, chunk);
             } else {
                 XorInto(data, chain + at, chunk);
             }
             if (step.foldChecksum) checksum.Add(data, chunk);
-            if (!step.checkOnly && WriteAt(file, data, chunk, start + at) != chunk) return false;
-        }
-        return true;
+            return step.checkOnly || work.files->WriteAt(file, data, chunk, start + at) == chunk;
+        });
     };
     // What the halves fold is taken only when the step folds the block.
     uint32_t folded = work.crcValue;
-    if (!InTwoHalves(work, restore, folded)) return false;
+    if (!InTwoHalves(work, start, restore, folded)) return false;
     if (step.foldChecksum) work.crcValue = folded;
     return MoveBehind(work, start);
+}
+
+bool SurveyBlock(EncDecWork& work, const FileHandle& file, uint64_t start, uint64_t* units,
+                 uint32_t& raw) {
+    const uint64_t L = work.blockLength;
+    const auto survey = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
+        uint64_t* unit = units + UnitCount(start, from);
+        return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
+            if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
+            checksum.Add(data, chunk);
+            for (uint64_t first = at; first < at + chunk;) {
+                const uint64_t end = UnitEnd(start, L, first);
+                *unit++ = UnitChecksum(data + (first - at), static_cast<size_t>(end - first));
+                first = end;
+            }
+            return true;
+        });
+    };
+    uint32_t value = 0;
+    if (!InTwoHalves(work, start, survey, value)) return false;
+    raw = ~value;
+    return true;
 }
 
 uint32_t RawKeyChecksum(const EncDecWork& work) {

@@ -31,6 +31,12 @@ struct RestoreStep {
 // 10,240,000-byte buffer through memory for every block.
 bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step);
 
+// Reads the block at file offset `start` through `file` and writes nothing: the checksum of
+// each of its units (UnitChecksums.h; UnitCount(start, blockLength) of them) into `units`, and
+// its Raw checksum into `raw`. Two halves at once, meeting on a unit boundary, as above.
+bool SurveyBlock(EncDecWork& work, const FileHandle& file, uint64_t start, uint64_t* units,
+                 uint32_t& raw);
+
 // Raw (Crc32Algebra.h) of the key stream in keyBuffer: the raw checksum of the chain value
 // before the first block.
 uint32_t RawKeyChecksum(const EncDecWork& work);

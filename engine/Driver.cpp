@@ -1,10 +1,13 @@
 #include "Driver.h"
 
+#include "InPlaceJob.h"
 #include "KeyStream.h"
 #include "Messages.h"
 #include "Method3.h"
 #include "Naming.h"
 #include "OlderMethods.h"
+#include "OutputFile.h"
+#include "Recovery.h"
 #include "Text.h"
 #include "Validation.h"
 #include "platform/FileService.h"
@@ -34,7 +37,7 @@ MethodParams ParamsFor(int32_t method) {
 // Up to three attempts, each failure followed by the 100 ms wait; the last failure's code is
 // stored in lastError.
 template <typename Open>
-FileHandle OpenWithRetries(CEncDec& engine, Open open) {
+FileHandle Retried(CEncDec& engine, Open open) {
     for (int attempt = 1;; ++attempt) {
         FileHandle handle = open();
         if (handle.IsOpen()) return handle;
@@ -78,7 +81,72 @@ int RunPass(CEncDec& engine, EncDecWork& work) {
     return RunPieces(work, engine);
 }
 
+// A failed job leaves everything as it was: an in-place job rolls back, a new output goes.
+// The code of the operation that failed is kept before anything else can change it.
+int JobFailed(CEncDec& engine, EncDecWork& work) {
+    if (engine.ioError == 0) engine.ioError = work.files->LastFailure();
+    if (work.inPlace) {
+        work.inputHandle = work.outputHandle = nullptr;
+        work.inPlace->Abort(engine, work);
+        work.inPlace.reset();
+    }
+    DiscardOutput(work);
+    return 0;
+}
+
+// A step of an in-place job after its method failed: the job's kind says in its own words.
+int InPlaceStepFailed(CEncDec& engine, EncDecWork& work, int32_t jobKind) {
+    SetResultText(work, FormatMessageText(MethodFailureText(jobKind), 0));
+    return JobFailed(engine, work);
+}
+
+int RunPasses(CEncDec& engine, EncDecWork& work) {
+    EncDecOption& option = *work.option;
+    const int32_t jobKind = option.kind;
+    const bool twoPasses = jobKind != kCheck;
+    if (twoPasses) option.firstOfTwoPasses = 1;
+    work.shareMode = Sharing::ReadOnly;
+
+    option.kind = jobKind == kScramble ? kScramble : kCheck;
+    if (!RunPass(engine, work)) return JobFailed(engine, work);
+    CloseHandleArrays(work);
+    if (!twoPasses) {
+        SetDoneText(work, 2);
+        return 1;
+    }
+
+    option.firstOfTwoPasses = 0;
+    if (work.inPlace) {
+        // An in-place scramble is checked before it takes its new name, held by this job.
+        if (!work.inPlace->Seal(work)) return InPlaceStepFailed(engine, work, jobKind);
+    } else if (jobKind == kScramble) {
+        work.workPath = work.finalPath;
+    }
+    option.kind = jobKind == kScramble ? kCheck : kRestore;
+    const int passed = RunPass(engine, work);
+    CloseHandleArrays(work);
+    if (!passed) return JobFailed(engine, work);
+    if (work.inPlace) {
+        if (!work.inPlace->Commit(work)) return InPlaceStepFailed(engine, work, jobKind);
+        // The file's name after the job, as the method-3 jobs report it.
+        if (work.method == kMethod3) work.outputPath = work.finalPath = work.inPlace->PathAfter();
+        work.inPlace.reset();
+    }
+    work.newOutput = EncDecWork::NewOutput();
+    if (jobKind == kScramble) {
+        SetDoneText(work, 0);
+    } else {
+        SetResultText(work, msg::kRestoreDone);
+    }
+    return 1;
+}
+
 }  // namespace
+
+FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& path,
+                           Access access) {
+    return Retried(engine, [&] { return work.files->OpenExisting(path, access, Sharing::ReadOnly); });
+}
 
 void SetMethodParams(EncDecWork& work) {
     const MethodParams params = ParamsFor(work.method);
@@ -95,8 +163,10 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
     for (int i = 0; i < work.pieceCount; ++i) {
         const std::u16string name = readsPieces ? PieceName(work.workPath, i + 1) : work.workPath;
         FileHandle& input = work.inputHandles[readsPieces ? i : 0];
-        const Access access = work.overwrite ? Access::ReadWrite : Access::Read;
-        input = OpenWithRetries(engine, [&] { return OpenExisting(name, access, work.shareMode); });
+        // Only a pass that writes in place opens the work file for writing (and so locks it against
+        // every other open); a check reads it beside the lock an in-place job may hold.
+        const Access access = work.overwrite && writes ? Access::ReadWrite : Access::Read;
+        input = Retried(engine, [&] { return work.files->OpenExisting(name, access, work.shareMode); });
         work.inputHandle = &input;
         if (!input.IsOpen()) {
             return FailPieces(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
@@ -106,9 +176,13 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         if (writes && !work.outputHandle) {
             if (work.overwrite) {
                 work.outputHandle = work.inputHandle;
+                work.inPlace = InPlaceJob::Begin(work);
+                if (!work.inPlace) {
+                    return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), 0));
+                }
             } else {
                 FileHandle& output = work.outputHandles[0];
-                output = OpenWithRetries(engine, [&] { return CreateNew(work.outputPath); });
+                output = Retried(engine, [&] { return CreateTempOutput(work); });
                 work.outputHandle = &output;
                 if (!output.IsOpen()) {
                     return FailPieces(work,
@@ -123,8 +197,12 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
 
         // The next piece is read from its own start; a restore keeps writing the same output.
         FileHandle*& done = work.kind == kScramble ? work.outputHandle : work.inputHandle;
-        if (done) Seek(*done, 0, Origin::Begin);
+        if (done) work.files->Seek(*done, 0, Origin::Begin);
         done = nullptr;
+    }
+    if (writes && !work.overwrite && !PlaceOutput(engine, work)) {
+        work.crc.Release();
+        return 0;
     }
     return 1;
 }
@@ -136,33 +214,10 @@ void SetDoneText(EncDecWork& work, int flag) {
 }
 
 int ProcessFile(CEncDec& engine, EncDecWork& work) {
-    EncDecOption& option = *work.option;
-    const int32_t jobKind = option.kind;
-    const bool twoPasses = jobKind != kCheck;
-    if (twoPasses) option.firstOfTwoPasses = 1;
-    work.shareMode = Sharing::ReadOnly;
-
-    option.kind = jobKind == kScramble ? kScramble : kCheck;
-    if (!RunPass(engine, work)) return 0;
-    CloseHandleArrays(work);
-    if (!twoPasses) {
-        SetDoneText(work, 2);
-        return 1;
-    }
-
-    option.firstOfTwoPasses = 0;
-    if (jobKind == kScramble) work.workPath = work.finalPath;
-    option.kind = jobKind == kScramble ? kCheck : kRestore;
-    const int passed = RunPass(engine, work);
-    CloseHandleArrays(work);
-    if (!passed) return 0;
-    if (jobKind == kScramble) {
-        SetDoneText(work, 0);
-    } else {
-        SetResultText(work, msg::kRestoreDone);
-    }
-    return 1;
+    work.files->ClearFailure();
+    engine.ioError = 0;
+    if (!FinishInterruptedJob(engine, work)) return 0;
+    return RunPasses(engine, work);
 }
 
 }  // namespace varnok
-

@@ -16,6 +16,13 @@ namespace varnok {
 // Returns 1 on success, 0 on failure; resultText holds the success text or the message. After
 // a successful method-3 job in place, outputPath holds the file's new name.
 // The caller clears the work context, sets option and workPath, and sets the option's kind.
+//
+// Before its first pass the job finishes an interrupted in-place job of the file, if there is
+// one (Recovery.h; recoveryText says what was done). In-place jobs run under InPlaceJob.h:
+// whatever interrupts them, the file ends as it was before or as the finished job leaves it,
+// and a failed job leaves it as it was. A new output takes its name only once complete
+// (OutputFile.h) and is removed when the job fails. On failure engine.ioError holds the code
+// of the operation that failed, when there is one.
 int ProcessFile(CEncDec& engine, EncDecWork& work);
 
 // Block length, blocks per stride and stride for the pass's method; fresh handle arrays.
@@ -27,5 +34,10 @@ int RunPieces(EncDecWork& work, CEncDec& engine);
 
 // The success text: flag 0 for the scramble wording, any other value for the check wording.
 void SetDoneText(EncDecWork& work, int flag);
+
+// Opens an existing file granting others read sharing: at most three attempts, each failure
+// followed by the 100 ms wait; the last failure's code is left in the engine's lastError.
+FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& path,
+                           platform::Access access);
 
 }  // namespace varnok

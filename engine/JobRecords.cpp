@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "InPlaceJob.h"
+
 namespace varnok {
 
 const char16_t* MethodDisplayName(int32_t method) {
@@ -20,6 +22,8 @@ EncDecWork::EncDecWork()
     : keyBuffer(platform::AllocateLargeBuffer(kBufferSize)),
       dataBuffer(platform::AllocateLargeBuffer(kBufferSize)),
       chainBuffer(platform::AllocateLargeBuffer(kBufferSize)) {}
+
+EncDecWork::~EncDecWork() = default;
 
 void EncDecWork::Clear() {
     option = nullptr;
@@ -42,6 +46,9 @@ void EncDecWork::Clear() {
     inputHandles.clear();
     outputHandles.clear();
     resultText.clear();
+    inPlace.reset();
+    newOutput = NewOutput();
+    recoveryText.clear();
 }
 
 void CloseHandleArrays(EncDecWork& work) {

@@ -11,6 +11,7 @@
 #include "Crc32.h"
 #include "HelperThread.h"
 #include "platform/FileService.h"
+#include "platform/FileSystem.h"
 #include "platform/LargeBuffer.h"
 
 namespace varnok {
@@ -77,8 +78,13 @@ struct KeyStreamTag {
     }
 };
 
+class InPlaceJob;
+
 struct EncDecWork {
     EncDecWork();
+    ~EncDecWork();
+    EncDecWork(const EncDecWork&) = delete;
+    EncDecWork& operator=(const EncDecWork&) = delete;
 
     // Back to the initial state before the next file: every field zero or empty, no checksum
     // table, no handle arrays. The three large buffers are kept as they are: every byte of
@@ -128,6 +134,25 @@ struct EncDecWork {
     // Takes half of each large block's work (BlockTransforms.cpp). Kept from file to file and
     // joined when the work context is destroyed.
     HelperThread helper;
+
+    // The file services every read, write, sync and move of the job goes through: the
+    // system's by default. A caller may point it elsewhere before the batch (Clear keeps it);
+    // whatever it points to must outlive the jobs.
+    platform::SystemFileSystem systemFiles;
+    platform::FileSystem* files = &systemFiles;
+    // The in-place job under way, with its recovery record (InPlaceJob.h); null when none.
+    std::unique_ptr<InPlaceJob> inPlace;
+    // The new output this job writes (OutputFile.h): its temporary name while it is being
+    // written, then the name it was given and its identity, so that a failure of the job
+    // removes it. Empty: none.
+    struct NewOutput {
+        std::u16string tempPath;
+        std::u16string placedPath;
+        uint64_t placedId = 0;
+    } newOutput;
+    // What finishing an interrupted job of this file did before the job ran (empty: there was
+    // none), for the front end to show beside the job's own result.
+    std::u16string recoveryText;
 };
 
 // The engine object for one file. Destroying it closes whatever handles a failed job left open.
@@ -146,6 +171,10 @@ public:
     EncDecWork* work;
     ProgressSink* progress;
     uint32_t lastError = 0;
+    // The system error code of the read, write, sync, move or size change that made the job
+    // fail (0: none, or a short transfer without one). The result text keeps its own wording;
+    // a front end may add the system's reason for this code.
+    int ioError = 0;
 };
 
 // Closes every open handle of both arrays and frees them.

@@ -36,6 +36,19 @@ inline constexpr char16_t kCheckFailed[] =
 // Shown to the user (not a job result) when the earliest format meets a short read.
 inline constexpr char16_t kEarliestReadFailed[] = u"작업 파일을 읽어오는 데 실패하였습니다.";
 
+// Finishing an interrupted in-place job (the recovery record beside the file). The first three
+// are what a recovery did; the others refuse one and leave the file and the record as they are.
+inline constexpr char16_t kRecoveryNone[] = u"중단된 작업이 없습니다.";
+inline constexpr char16_t kRecoveryRolledBack[] = u"중단된 작업을 되돌렸습니다.";
+inline constexpr char16_t kRecoveryFinished[] = u"중단된 작업을 마쳤습니다.";
+inline constexpr char16_t kRecoveryUnverifiable[] =
+    u"중단된 작업을 복구할 수 없습니다.(틀린 비밀번호이거나 손상된 파일)";
+inline constexpr char16_t kRecoveryRecordMismatch[] =
+    u"복구 기록이 작업 파일과 맞지 않아 아무것도 바꾸지 않았습니다.";
+inline constexpr char16_t kRecoveryRecordUnreadable[] =
+    u"복구 기록을 읽을 수 없어 아무것도 바꾸지 않았습니다.";
+inline constexpr char16_t kRecoveryFailed[] = u"중단된 작업을 복구하지 못했습니다.(%d)";
+
 // Paths the system cannot take: longer than the 260-unit path field (a job never runs on a cut
 // path), or not valid Unicode text.
 inline constexpr char16_t kPathTooLong[] = u"경로가 너무 깁니다.(최대 259자)";

@@ -31,21 +31,25 @@ int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
 
     const int64_t blockAndStamp = static_cast<int64_t>(work.blockLength + kTailStampSize);
     FileHandle& output = *work.outputHandle;
-    if (!Seek(output, 0, Origin::Begin) || TransformBlockBack(engine, work, checkOnly) != 1) {
+    if (!work.files->Seek(output, 0, Origin::Begin) || TransformBlockBack(engine, work, checkOnly) != 1) {
         return GiveUp(work);
     }
-    if (!Seek(output, -blockAndStamp, Origin::End) ||
+    if (!work.files->Seek(output, -blockAndStamp, Origin::End) ||
         TransformBlockBack(engine, work, checkOnly) != 1) {
         return GiveUp(work);
     }
 
     const int64_t stamp = static_cast<int64_t>(kTailStampSize);
-    if (!Seek(output, -stamp, Origin::End) ||
-        Read(output, work.tail, kTailStampSize) != kTailStampSize) {
+    if (!work.files->Seek(output, -stamp, Origin::End) ||
+        work.files->Read(output, work.tail, kTailStampSize) != kTailStampSize) {
         return GiveUp(work);
     }
     work.tailFill = static_cast<int32_t>(kTailStampSize);
-    if (!checkOnly && (!Seek(output, -stamp, Origin::End) || !SetEnd(output))) return GiveUp(work);
+    // In place the stamp is cut off when the job commits (InPlaceJob.h).
+    const bool cuts = !checkOnly && !work.overwrite;
+    if (cuts && (!work.files->Seek(output, -stamp, Origin::End) || !work.files->SetEnd(output))) {
+        return GiveUp(work);
+    }
     return TailStampMatches(work.tail, work.crcValue, work.method) ? 1 : 0;
 }
 

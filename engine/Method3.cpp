@@ -1,7 +1,9 @@
 #include "Method3.h"
 
+#include <cstring>
+
 #include "BlockTransforms.h"
-#include "Naming.h"
+#include "InPlaceJob.h"
 #include "Trailer.h"
 #include "platform/FileService.h"
 
@@ -32,12 +34,12 @@ bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copi
                    uint64_t denominator, Transform transform) {
     const uint64_t N = static_cast<uint64_t>(work.endBlocks);
     const uint64_t L = work.blockLength;
-    if (!Seek(*work.outputHandle, 0, Origin::Begin)) return FailBlock(work);
+    if (!work.files->Seek(*work.outputHandle, 0, Origin::Begin)) return FailBlock(work);
     for (uint64_t k = 1; k <= N; ++k) {
         if (!transform(false)) return FailBlock(work);
         engine.Report(BlockPosition(work, copied, k, denominator));
     }
-    if (!Seek(*work.outputHandle, -static_cast<int64_t>(N * L + behind), Origin::End)) {
+    if (!work.files->Seek(*work.outputHandle, -static_cast<int64_t>(N * L + behind), Origin::End)) {
         return FailBlock(work);
     }
     for (uint64_t k = N + 1; k <= 2 * N; ++k) {
@@ -47,29 +49,16 @@ bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copi
     return true;
 }
 
-// The name a restored file takes in place: without a trailing ".vnv" in any case.
-std::u16string RestoredName(const std::u16string& path) {
-    static constexpr std::u16string_view ext(kScrambledExtension);
-    if (path.size() < ext.size()) return path;
-    for (size_t i = 0; i < ext.size(); ++i) {
-        char16_t c = path[path.size() - ext.size() + i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != ext[i]) return path;
-    }
-    return path.substr(0, path.size() - ext.size());
-}
-
-// Closes the work file and moves it to its new name (a move to the same name does nothing).
-bool MoveWorkFile(EncDecWork& work, const std::u16string& newName) {
-    work.inputHandles[0].Close();
-    if (newName == work.workPath) return true;
-    return MoveNoReplace(work.workPath, newName);
-}
-
 }  // namespace
 
 bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator) {
-    if (!Seek(*work.inputHandle, 0, Origin::Begin) || !Seek(*work.outputHandle, 0, Origin::Begin)) {
+    FileSystem& files = *work.files;
+    const FileHandle& input = *work.inputHandle;
+    const FileHandle& output = *work.outputHandle;
+    // The new output starts at its full size, so that a chunk the work file holds as a hole
+    // stays a hole in the copy (it reads as zeros all the same) and is not written or synced.
+    if (!files.Seek(input, 0, Origin::Begin) || !files.Seek(output, 0, Origin::Begin) ||
+        !files.Truncate(output, work.remaining)) {
         return false;
     }
     uint8_t* data = work.dataBuffer.get();
@@ -77,7 +66,15 @@ bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator) {
         const uint64_t chunk =
             work.remaining < work.blockLength ? work.remaining : work.blockLength;
         engine.Report(static_cast<unsigned>(work.processedTotal * 100 / denominator));
-        if (CopyRange(*work.inputHandle, *work.outputHandle, chunk, data) != chunk) return false;
+        if (IsHole(input, work.processedTotal, chunk)) {
+            const int64_t skip = static_cast<int64_t>(chunk);
+            if (!files.Seek(input, skip, Origin::Current) ||
+                !files.Seek(output, skip, Origin::Current)) {
+                return false;
+            }
+        } else if (files.CopyRange(input, output, chunk, data) != chunk) {
+            return false;
+        }
         work.processedTotal += chunk;
         work.processedInPiece += chunk;
         work.remaining -= chunk;
@@ -88,7 +85,7 @@ bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator) {
 int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     work.processedInPiece = 0;
     uint64_t size = 0;
-    if (!work.inputHandle || !work.outputHandle || !GetSize(*work.inputHandle, size)) {
+    if (!work.inputHandle || !work.outputHandle || !work.files->GetSize(*work.inputHandle, size)) {
         return FailBlock(work);
     }
     work.endBlocks = EndBlocksFor(size);
@@ -101,18 +98,28 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     // After the last block the chain value is never read again.
     const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last); };
     if (!TransformEnds(engine, work, 0, copied, denominator, forward)) return 0;
+    // In place the recovery record holds the trailer the blocks were read for; blocks that
+    // gave another checksum were not the blocks recorded.
+    if (work.inPlace) {
+        uint8_t record[kTrailerSize];
+        BuildTrailer(work.crcValue, work.endBlocks, record);
+        if (std::memcmp(record, work.inPlace->record().endBytes.data(), kTrailerSize) != 0) {
+            return FailBlock(work);
+        }
+    }
     if (WriteTrailer(work) <= 0) return 0;
-    if (copied) return 1;
-    return MoveWorkFile(work, work.outputPath) ? 1 : 0;
+    // In place the file takes its new name once the check pass has read it (InPlaceJob.h).
+    return 1;
 }
 
 int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     uint64_t size = 0;
-    if (!work.inputHandle || !GetSize(*work.inputHandle, size)) return FailBlock(work);
+    if (!work.inputHandle || !work.files->GetSize(*work.inputHandle, size)) return FailBlock(work);
     const int trailer = ProbeTrailer(work);
     // Without a readable record the check cannot match: stop before reading any block.
     if (trailer <= 0) return FailBlock(work);
     work.endBlocks = CountEndBlocks(work);
+    if (work.endBlocks <= 0) return FailBlock(work);
     const uint64_t N = static_cast<uint64_t>(work.endBlocks);
     const uint64_t L = work.blockLength;
     const bool copied = !checkOnly && !work.overwrite;
@@ -140,15 +147,10 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
         return RestoreBlockAt(work, step);
     };
     if (!TransformEnds(engine, work, behind, copied, denominator, back)) return 0;
-
-    if (!SetEnd(*work.outputHandle)) return FailBlock(work);
-    if (copied) return 1;
-    // The file keeps its name when it does not end in ".vnv"; outputPath then names where it
-    // really is, so callers that show the new path show an existing file.
-    const std::u16string newName = RestoredName(work.workPath);
-    if (!MoveWorkFile(work, newName)) return 0;
-    work.outputPath = newName;
-    return 1;
+    // In place the trailer is cut off, and the file moved to its name without ".vnv", when
+    // the job commits (InPlaceJob.h).
+    if (!copied) return 1;
+    return work.files->SetEnd(*work.outputHandle) ? 1 : FailBlock(work);
 }
 
 }  // namespace varnok

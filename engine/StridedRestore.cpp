@@ -51,7 +51,7 @@ public:
 
     int Run() {
         uint64_t pieceSize = 0;
-        if (!work_.inputHandle || !GetSize(*work_.inputHandle, pieceSize)) return GiveUp();
+        if (!work_.inputHandle || !work_.files->GetSize(*work_.inputHandle, pieceSize)) return GiveUp();
         if (!checkOnly_ && !work_.outputHandle) return GiveUp();
         // The stream always ends in a whole stamp; anything shorter changed since detection.
         if (work_.remaining < kTailStampSize) return GiveUp();
@@ -89,7 +89,7 @@ private:
 
     bool SkipRestOfStride() {
         const uint64_t skip = std::min(work_.strideLeft, contentLeft_);
-        if (!Seek(*work_.inputHandle, static_cast<int64_t>(skip), Origin::Current)) return false;
+        if (!work_.files->Seek(*work_.inputHandle, static_cast<int64_t>(skip), Origin::Current)) return false;
         Count(skip);
         return true;
     }
@@ -102,7 +102,7 @@ private:
         uint8_t* data = work_.dataBuffer.get();
         const uint64_t chunk = std::min(L - work_.bufferFill, contentLeft_);
         const bool inBlock = InBlock();
-        if (Read(*work_.inputHandle, data + work_.bufferFill, chunk) != chunk) {
+        if (work_.files->Read(*work_.inputHandle, data + work_.bufferFill, chunk) != chunk) {
             return ShortRead();
         }
         work_.bufferFill += static_cast<uint32_t>(chunk);
@@ -111,7 +111,7 @@ private:
         const bool restores = inBlock && work_.bufferFill == L;
         if (restores) {
             if (inPlace_ &&
-                !Seek(*work_.outputHandle, -static_cast<int64_t>(L), Origin::Current)) {
+                !work_.files->Seek(*work_.outputHandle, -static_cast<int64_t>(L), Origin::Current)) {
                 return GiveUp();
             }
             UnchainBlock(work_, data, L);
@@ -129,21 +129,17 @@ private:
         const bool writes = inPlace_ ? restored
                                      : work_.bufferFill == work_.blockLength || endsContent;
         if (!writes) return true;
-        return Write(*work_.outputHandle, work_.dataBuffer.get(), work_.bufferFill) ==
+        return work_.files->Write(*work_.outputHandle, work_.dataBuffer.get(), work_.bufferFill) ==
                work_.bufferFill;
     }
 
-    // Collects the stamp bytes this piece holds; cuts them off in place; compares the stamp
-    // once all 16 bytes are in.
+    // Collects the stamp bytes this piece holds and compares the stamp once all 16 bytes are
+    // in. In place the stamp is cut off when the job commits (InPlaceJob.h).
     int CollectStamp() {
         const uint64_t want = std::min<uint64_t>(
             pieceLeft_, kTailStampSize - static_cast<uint64_t>(work_.tailFill));
-        if (Read(*work_.inputHandle, work_.tail + work_.tailFill, want) != want) return GiveUp();
-        if (inPlace_) {
-            if (!Seek(*work_.inputHandle, -static_cast<int64_t>(want), Origin::Current) ||
-                !SetEnd(*work_.inputHandle)) {
-                return GiveUp();
-            }
+        if (work_.files->Read(*work_.inputHandle, work_.tail + work_.tailFill, want) != want) {
+            return GiveUp();
         }
         work_.tailFill += static_cast<int32_t>(want);
         if (static_cast<uint64_t>(work_.tailFill) < kTailStampSize) {

@@ -37,8 +37,12 @@ int ProbeTrailer(EncDecWork& work);
 // Compares the record with the state a check pass left: 1 when it matches, 0 when the count,
 // the checksum or the method differ, -1 or -2 when no readable record is there.
 int VerifyTrailer(EncDecWork& work);
+// The same comparison of record bytes already read (never -2).
+int VerifyTrailerBytes(const uint8_t record[kTrailerSize], uint32_t crcValue, int32_t endBlocks,
+                       int32_t method);
 
-// N recomputed from the size of the file behind inputHandle, less its record.
+// N recomputed from the size of the file behind inputHandle, less its record; -2 when the size
+// or the record cannot be read (never a count made from a failure).
 int CountEndBlocks(EncDecWork& work);
 
 }  // namespace varnok

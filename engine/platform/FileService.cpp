@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,5 +238,94 @@ bool MoveNoReplace(const std::u16string& from, const std::u16string& to) {
 }
 
 void WaitBeforeRetry() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+void SetLastError(int code) { t_lastError = code; }
+
+bool Sync(const FileHandle& file) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    if (fdatasync(file.fd()) != 0) return Fail(errno);
+    return true;
+}
+
+bool SyncFolder(const std::u16string& folder) {
+    std::string name;
+    if (!SystemPath(folder.empty() ? u"." : folder, name)) return false;
+    const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Fail(errno);
+    const bool synced = fsync(fd) == 0;
+    const int code = errno;
+    close(fd);
+    return synced || Fail(code);
+}
+
+bool Reserve(const FileHandle& file, uint64_t offset, uint64_t length) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    const int result = fallocate(file.fd(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                                 static_cast<off_t>(length));
+    return result == 0 || Fail(errno);
+}
+
+bool Truncate(const FileHandle& file, uint64_t size) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    if (ftruncate(file.fd(), static_cast<off_t>(size)) != 0) return Fail(errno);
+    return true;
+}
+
+bool Remove(const std::u16string& path) {
+    std::string name;
+    if (!SystemPath(path, name)) return false;
+    return unlink(name.c_str()) == 0 || Fail(errno);
+}
+
+bool GetFileId(const FileHandle& file, uint64_t& id) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    struct stat st;
+    if (fstat(file.fd(), &st) != 0) return Fail(errno);
+    id = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+bool FindFileId(const std::u16string& path, uint64_t& id) {
+    std::string name;
+    if (!SystemPath(path, name)) return false;
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0) return Fail(errno);
+    if (!S_ISREG(st.st_mode)) return Fail(EINVAL);
+    id = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
+bool ChangeLock(const FileHandle& file, bool exclusive) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    return LockWholeFile(file.fd(), exclusive);
+}
+
+bool IsHole(const FileHandle& file, uint64_t offset, uint64_t length) {
+    if (!file.IsOpen() || length == 0) return false;
+    // Asking moves the file position, which is put back.
+    const off_t position = lseek(file.fd(), 0, SEEK_CUR);
+    if (position < 0) return false;
+    const off_t data = lseek(file.fd(), static_cast<off_t>(offset), SEEK_DATA);
+    // ENXIO: no data at or after the offset.
+    const bool hole = data < 0 ? errno == ENXIO : static_cast<uint64_t>(data) >= offset + length;
+    return lseek(file.fd(), position, SEEK_SET) == position && hole;
+}
+
+FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path) {
+    static constexpr char16_t kLetters[] =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint8_t random[6];
+        if (getrandom(random, sizeof random, 0) != sizeof random) {
+            Fail(errno);
+            return FileHandle::InvalidValue();
+        }
+        path = prefix;
+        for (uint8_t byte : random) path += kLetters[byte % 62];
+        FileHandle handle = CreateNew(path);
+        if (handle.IsOpen() || LastError() != EEXIST) return handle;
+    }
+    return FileHandle::InvalidValue();
+}
 
 }  // namespace varnok::platform

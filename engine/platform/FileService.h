@@ -104,4 +104,41 @@ bool MoveNoReplace(const std::u16string& from, const std::u16string& to);
 // The 100 ms pause between open attempts.
 void WaitBeforeRetry();
 
+// What in-place work needs to be safe from interruption: syncs, space reserved ahead, exact
+// sizes, removal and the identity of a file.
+
+// Stores a code where LastError() finds it on this thread (an operation that fails without a
+// system call of its own, or a stand-in layer that fails one on purpose).
+void SetLastError(int code);
+
+// Makes the file's data and size durable (fdatasync).
+bool Sync(const FileHandle& file);
+// Makes the names in a folder durable (fsync of the folder); an empty folder is the current
+// one.
+bool SyncFolder(const std::u16string& folder);
+// Reserves the space of bytes [offset, offset + length) without changing the file's size, so
+// that a later write there cannot fail for want of space. EOPNOTSUPP where the file system
+// cannot reserve.
+bool Reserve(const FileHandle& file, uint64_t offset, uint64_t length);
+// Sets the file's size; the file position does not move.
+bool Truncate(const FileHandle& file, uint64_t size);
+// Removes a name (never a folder).
+bool Remove(const std::u16string& path);
+// The file's identity on its file system (the inode number): a file keeps it when it is moved
+// and a copy does not have it.
+bool GetFileId(const FileHandle& file, uint64_t& id);
+// The identity of the regular file a name stands for, without following a symbolic link;
+// false (ENOENT, or EINVAL for anything but a regular file) when there is none.
+bool FindFileId(const std::u16string& path, uint64_t& id);
+// Changes the lock this open holds on the whole file: exclusive keeps every other open out,
+// shared lets other readers in while still keeping writers out.
+bool ChangeLock(const FileHandle& file, bool exclusive);
+// Whether the bytes [offset, offset + length) of the file are all a hole (they read as zeros
+// and take no space), as far as the file system tells; false when it cannot tell.
+bool IsHole(const FileHandle& file, uint64_t offset, uint64_t length);
+// Creates a new file (as CreateNew) under a name of its own: `prefix` (a folder and the start
+// of a name) followed by six random letters and digits. Returns the handle and, in `path`, the
+// name it got.
+FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path);
+
 }  // namespace varnok::platform

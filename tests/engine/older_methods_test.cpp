@@ -1,10 +1,6 @@
 // Restore and check of the layouts earlier releases wrote (methods -1, 0, 1 and 2), whole and in
 // numbered pieces. The files are made by the tests' own writer (fixtures/), the exact inverse of
 // the restore, and every job runs through the engine's entry point as a caller runs it.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -61,22 +57,6 @@ OlderFile WriteOlderFile(const std::string& path, int32_t method, uint64_t size,
     OlderFile file = MakeOlderFile(method, size, password, seed);
     WriteFile(path, file.scrambled);
     return file;
-}
-
-// Every file in a folder (not below it) with its bytes: what a job must leave alone.
-std::map<std::string, Bytes> Snapshot(const std::string& folder) {
-    std::map<std::string, Bytes> files;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return files;
-    while (dirent* entry = readdir(dir)) {
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            files[entry->d_name] = ReadFile(path);
-        }
-    }
-    closedir(dir);
-    return files;
 }
 
 JobResult Check(const std::string& path, const std::u16string& password) {

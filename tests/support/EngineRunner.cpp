@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Driver.h"
+#include "Recovery.h"
 #include "Text.h"
 
 namespace varnok::test {
@@ -37,7 +38,10 @@ std::u16string WithCode(const char16_t* tmpl, long long code) {
     return FormatMessageText(tmpl, code);
 }
 
-JobResult RunJob(const std::string& path, const JobSetup& setup) {
+namespace {
+
+template <typename Entry>
+JobResult Run(const std::string& path, const JobSetup& setup, Entry entry) {
     EncDecOption option;
     option.password = setup.password;
     option.scrambleMethod = kMethod3;
@@ -49,6 +53,7 @@ JobResult RunJob(const std::string& path, const JobSetup& setup) {
 
     auto work = std::make_unique<EncDecWork>();
     work->Clear();
+    if (setup.files) work->files = setup.files;
     work->option = &option;
     work->workPath = U16(path);
 
@@ -56,12 +61,24 @@ JobResult RunJob(const std::string& path, const JobSetup& setup) {
     RecordingSink sink(result);
     {
         CEncDec engine(work.get(), &sink);
-        result.result = ProcessFile(engine, *work);
+        result.result = entry(engine, *work);
+        result.ioError = engine.ioError;
     }
     result.text = work->resultText;
     result.outputPath = U8(work->outputPath);
     result.method = work->method;
+    result.recoveryText = work->recoveryText;
     return result;
+}
+
+}  // namespace
+
+JobResult RunJob(const std::string& path, const JobSetup& setup) {
+    return Run(path, setup, ProcessFile);
+}
+
+JobResult RunRecover(const std::string& path, const JobSetup& setup) {
+    return Run(path, setup, RecoverFile);
 }
 
 }  // namespace varnok::test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JobRecords.h"
+#include "platform/FileSystem.h"
 
 namespace varnok::test {
 
@@ -15,6 +16,7 @@ struct JobSetup {
     int32_t overwrite = 1;
     int32_t sameFolder = 0;
     std::string outputFolder;
+    platform::FileSystem* files = nullptr;  // null: the system's
 };
 
 struct JobResult {
@@ -24,11 +26,16 @@ struct JobResult {
     int32_t method = 0;
     std::vector<unsigned> positions;  // progress positions in the order they were sent
     std::vector<std::u16string> messages;
+    int ioError = 0;
+    std::u16string recoveryText;
 };
 
 // Fills the option record as the main window's batch does: restore and check look for pieces,
 // a check runs with overwrite 0 and same folder 1.
 JobResult RunJob(const std::string& path, const JobSetup& setup);
+
+// The recover command's engine entry on one path, with the setup's password and files.
+JobResult RunRecover(const std::string& path, const JobSetup& setup);
 
 // UTF-8 / UTF-16 for assertions.
 std::u16string U16(const std::string& utf8);

@@ -1,9 +1,11 @@
 #include "TestFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -11,11 +13,21 @@
 
 namespace varnok::test {
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/varnok-test-XXXXXX";
+TempDir::TempDir() : TempDir("") {}
+
+TempDir::TempDir(const std::string& base) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = !base.empty() ? base : tmp && *tmp ? tmp : "/tmp";
+    std::string pattern = folder + "/varnok-test-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+}
+
+std::string MemoryFolder() {
+    struct stat st;
+    const bool usable = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
+                        access("/dev/shm", W_OK) == 0;
+    return usable ? "/dev/shm" : "";
 }
 
 TempDir::~TempDir() {
@@ -77,6 +89,84 @@ void MakeSparseFile(const std::string& path, uint64_t size, const Bytes& head, c
     }
     WriteAll(fd, tail.data(), tail.size(), path);
     close(fd);
+}
+
+namespace {
+
+// The names of the regular files in a folder (not below it), hidden ones included.
+std::vector<std::string> FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = readdir(dir)) {
+        struct stat st;
+        const std::string path = folder + "/" + entry->d_name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+}  // namespace
+
+std::map<std::string, Bytes> Snapshot(const std::string& folder) {
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : FileNames(folder)) files[name] = ReadFile(folder + "/" + name);
+    return files;
+}
+
+void WriteInPlace(const std::string& path, const Bytes& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    WriteAll(fd, bytes.data(), bytes.size(), path);
+    if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) throw std::runtime_error("ftruncate");
+    close(fd);
+}
+
+void ReplaceFolder(const std::string& folder, const FileSet& files) {
+    std::vector<std::string> spare;
+    for (const std::string& name : FileNames(folder)) {
+        if (!files.count(name)) spare.push_back(name);
+    }
+    for (const auto& [name, bytes] : files) {
+        const std::string path = folder + "/" + name;
+        if (!Exists(path) && !spare.empty()) {
+            rename((folder + "/" + spare.back()).c_str(), path.c_str());
+            spare.pop_back();
+        }
+        WriteInPlace(path, *bytes);
+    }
+    for (const std::string& name : spare) unlink((folder + "/" + name).c_str());
+}
+
+bool FolderHolds(const std::string& folder, const FileSet& files, std::string& found) {
+    const std::vector<std::string> names = FileNames(folder);
+    bool same = names.size() == files.size();
+    static thread_local Bytes chunk(1 << 20);
+    for (const std::string& name : names) {
+        const auto wanted = files.find(name);
+        const std::string path = folder + "/" + name;
+        if (!same || wanted == files.end() || FileSize(path) != wanted->second->size()) {
+            same = false;
+            break;
+        }
+        const Bytes& bytes = *wanted->second;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        for (size_t at = 0; fd >= 0 && same && at < bytes.size(); at += chunk.size()) {
+            const size_t count = std::min(chunk.size(), bytes.size() - at);
+            same = pread(fd, chunk.data(), count, static_cast<off_t>(at)) ==
+                       static_cast<ssize_t>(count) &&
+                   std::equal(chunk.begin(), chunk.begin() + static_cast<long>(count),
+                              bytes.begin() + static_cast<long>(at));
+        }
+        if (fd >= 0) close(fd);
+        same = same && fd >= 0;
+    }
+    found.clear();
+    for (const std::string& name : names) {
+        found += name + " (" + std::to_string(FileSize(folder + "/" + name)) + " bytes) ";
+    }
+    return same;
 }
 
 Bytes Utf16LeBytes(const std::string& ascii) {

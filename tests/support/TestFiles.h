@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ using Bytes = std::vector<uint8_t>;
 class TempDir {
 public:
     TempDir();
+    // In `base` instead of TMPDIR (or /tmp).
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -24,6 +27,10 @@ public:
 private:
     std::string path_;
 };
+
+// A folder on a file system in memory (/dev/shm) where there is a writable one, else "": for
+// tests that run hundreds of jobs, each of which syncs what it wrote.
+std::string MemoryFolder();
 
 // `count` bytes from a generator seeded with `seed`: the same seed gives the same bytes.
 Bytes RandomBytes(size_t count, uint32_t seed);
@@ -39,6 +46,23 @@ void MakeSparseFile(const std::string& path, uint64_t size, const Bytes& head, c
 // ASCII text as UTF-16LE bytes (each character, then a zero byte), the way the earliest format
 // stores its checksum digits.
 Bytes Utf16LeBytes(const std::string& ascii);
+
+// Every regular file in a folder (not below it, hidden ones included) with its bytes: what a
+// job must leave alone.
+std::map<std::string, Bytes> Snapshot(const std::string& folder);
+
+// Files by name, for tests that put the same large files in place hundreds of times. Memory
+// that a test touches for the first time is slow to come by on some machines, so these reuse
+// what is there: files are rewritten in place (and keep their identity), never copied whole.
+using FileSet = std::map<std::string, const Bytes*>;
+// Rewrites the file with these bytes in place (it keeps its identity when it exists).
+void WriteInPlace(const std::string& path, const Bytes& bytes);
+// Makes the folder hold exactly these files: others are moved to a name that is wanted (to be
+// rewritten there) or removed.
+void ReplaceFolder(const std::string& folder, const FileSet& files);
+// Whether the folder holds exactly these files with exactly these bytes; `found` then
+// describes what it holds instead (names and sizes).
+bool FolderHolds(const std::string& folder, const FileSet& files, std::string& found);
 
 // `count` bytes read at `offset`.
 Bytes ReadAt(const std::string& path, uint64_t offset, size_t count);

@@ -1,0 +1,88 @@
+// The recovery record of an in-place job: what the next job needs to bring a file whose job was
+// interrupted back to exactly its state before the job or after it. It lives beside the file
+// (SideFiles.h) from before the job's first write until the job is done. It holds no password
+// and no key stream: only where the job writes, checksums of what was there before, the sizes
+// and names before and after, and the few bytes the job appends or cuts off.
+//
+// Layout, little-endian:
+//
+//   offset  size
+//   0       8     "VARNOKRR"
+//   8       4     format version, 1
+//   12      4     header length H (everything up to the unit checksums)
+//   16      4     job kind: 0 scramble, 1 restore
+//   20      4     method (-1 to 3)
+//   24      8     block length L: every region the job rewrites is L bytes long
+//   32      8     file size before the job
+//   40      8     file size after the job
+//   48      8     the file's identity (inode number)
+//   56      8     number of units (UnitChecksums.h) over all regions
+//   64      8     CRC-64/XZ of the unit checksums as stored
+//   72      4     number of region runs R (1 to 4)
+//   76      2     length of the name before the job, in UTF-8 bytes (a)
+//   78      2     length of the name after the job (b)
+//   80      2     length of the end bytes (t, at most 32)
+//   82      6     zero
+//   88      24*R  runs: first region's offset, step between regions, number of regions
+//   ...     a     name before (the file name only; the folder is the record's)
+//   ...     b     name after (equal to the name before when the job does not move the file)
+//   ...     t     end bytes: a scramble's trailer, appended at the size before; or the bytes a
+//                 restore cuts off, which lie from the size after to the size before
+//   H - 8   8     CRC-64/XZ of bytes 0 to H - 8
+//   H       8*U   the CRC-64/XZ of each unit before the job, regions in processing order
+//
+// The regions are taken in the order the job rewrites them, which is also the order of the
+// chain: the first is combined with the key stream, each later one with the one before.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+struct RegionRun {
+    uint64_t first = 0;  // file offset of the first region
+    uint64_t step = 0;   // from one region's start to the next
+    uint64_t count = 0;  // regions in the run
+};
+
+struct RecoveryRecord {
+    int32_t kind = 0;  // kScramble or kRestore
+    int32_t method = 0;
+    uint64_t blockLength = 0;
+    uint64_t sizeBefore = 0;
+    uint64_t sizeAfter = 0;
+    uint64_t fileId = 0;
+    uint64_t unitCount = 0;
+    uint64_t unitsChecksum = 0;
+    std::vector<RegionRun> runs;
+    std::u16string nameBefore;
+    std::u16string nameAfter;
+    std::vector<uint8_t> endBytes;
+
+    // Whether the job moves the file to another name; its end then shows by the name.
+    bool Moves() const { return nameBefore != nameAfter; }
+    uint64_t RegionCount() const;
+    // The file offset of region i (0-based, processing order).
+    uint64_t RegionStart(uint64_t i) const;
+};
+
+inline constexpr size_t kRecordFixedHeader = 88;
+inline constexpr size_t kRecordMaxRuns = 4;
+inline constexpr size_t kRecordMaxEndBytes = 32;
+
+// The total unit count of the record's regions, or false when the runs do not describe regions
+// of the job (overlapping, past the content, too many).
+bool CountUnits(const RecoveryRecord& record, uint64_t& units);
+
+// The header bytes for a record (unitCount and unitsChecksum as they stand).
+std::vector<uint8_t> EncodeRecordHeader(const RecoveryRecord& record);
+
+// Reads a header from untrusted bytes (at least the first `size` bytes of a record file):
+// the magic, version, lengths, fields, their consistency and the header checksum. Returns
+// false for anything else; `headerLength` is H on success.
+bool DecodeRecordHeader(const uint8_t* bytes, size_t size, RecoveryRecord& record,
+                        size_t& headerLength);
+
+}  // namespace varnok

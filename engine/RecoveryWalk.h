@@ -1,0 +1,51 @@
+// Bringing the file of an interrupted in-place job to its state before or after the job, from
+// its recovery record (RecoveryRecord.h) and the key stream of the password the job had.
+//
+// Every region of the job is L bytes; a region's bytes after the job are its bytes before XOR
+// the chain value: the key stream for the first region, then, region by region, the previous
+// region as it is after a scramble (the scrambled block) or before a restore (also the
+// scrambled block). Each unit of a region holds one of the two states (UnitChecksums.h), so:
+//
+//   - the unit holds its bytes from before when their checksum is the recorded one;
+//   - it holds its bytes from after when the checksum of (bytes XOR chain) is the recorded one;
+//   - one or the other gives both states of the unit, and so the chain for the next region.
+//
+// A unit that matches neither (a wrong password, damage) makes the walk stop before anything
+// is written: the file is first walked without writing, and rewritten only when every unit is
+// known. A crash while rewriting leaves each unit in one
+// of its two states again, so the walk can simply be made once more.
+#pragma once
+
+#include <cstdint>
+
+#include "JobRecords.h"
+#include "RecoveryRecord.h"
+
+namespace varnok {
+
+enum class WalkResult {
+    Done,          // every region is in the state asked for
+    Unverifiable,  // a unit is in neither state (or the record's checksums are damaged)
+    Failed,        // a read or write failed; the code is in the file system's LastFailure
+};
+
+// Walks the regions of `file` with the record's unit checksums read from `record` (the record
+// file, whose unit checksums start at `headerLength`). Without `apply` nothing is written, and
+// `rewrites` (when given) tells whether any unit is not in the state asked for; with it every
+// such unit is rewritten. Uses the work context's key and data buffers and fills the key
+// stream from the option's password; reports progress from `fromPercent` to `toPercent`.
+WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
+                       const FileHandle& file, const FileHandle& recordFile,
+                       uint64_t headerLength, bool toAfter, bool apply, unsigned fromPercent,
+                       unsigned toPercent, bool* rewrites);
+
+// The whole recovery of a file whose record has been read and whose lock is held: the walk
+// without writing, the walk that writes, the size and end bytes, a sync, the name (when the
+// file must move back or on), and the removal of the record. `folder` is the folder of the
+// file and the record; `currentName` the file's name now.
+WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
+                             const FileHandle& file, const std::u16string& recordPath,
+                             uint64_t headerLength, const std::u16string& folder,
+                             const std::u16string& currentName, bool toAfter);
+
+}  // namespace varnok

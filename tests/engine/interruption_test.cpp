@@ -1,0 +1,204 @@
+// In-place jobs interrupted at every point: every operation of every kind failing in turn, every
+// state a crash could leave on the disk, and a real process killed at every write. After each,
+// the file must be exactly as before the job under its old name or exactly as the finished job
+// leaves it under its new name, nothing else may be in its folder once the next job has run,
+// and the result reported must say which.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+
+#include "EngineRunner.h"
+#include "FaultyFiles.h"
+#include "Messages.h"
+#include "TestFiles.h"
+#include "fixtures/InPlaceScenarios.h"
+
+namespace varnok::test {
+namespace {
+
+uint64_t IdOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+class Interruption : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { scenario = MakeInPlaceScenario(GetParam()); }
+
+    std::string Work() const { return dir / scenario.workName; }
+    std::string Final() const { return dir / scenario.finalName; }
+    FileSet Before() const { return {{scenario.workName, &scenario.before}}; }
+    FileSet After() const { return {{scenario.finalName, &scenario.after}}; }
+    bool Scramble() const { return scenario.kind == kScramble; }
+
+    JobSetup Setup(platform::FileSystem* files, int32_t kind) const {
+        JobSetup setup;
+        setup.kind = kind;
+        setup.password = scenario.password;
+        setup.files = files;
+        return setup;
+    }
+    JobResult Job(platform::FileSystem* files) const {
+        return RunJob(Work(), Setup(files, scenario.kind));
+    }
+    // The next job on the file, under whichever of its two names it has: the recover command
+    // (every job begins as it does).
+    JobResult NextJob() const {
+        return RunRecover(Exists(Work()) ? Work() : Final(), Setup(nullptr, kCheck));
+    }
+
+    // The folder holds the file before the job (false) or after it (true), and nothing else.
+    void ExpectState(bool after, const std::string& when) const {
+        std::string found;
+        EXPECT_TRUE(FolderHolds(dir.path(), after ? After() : Before(), found))
+            << when << ": expected the file " << (after ? "after" : "before")
+            << " the job, found " << found;
+    }
+    // Whether the folder holds the file after the job; fails unless it holds it before or
+    // after the job, and nothing else.
+    bool ExpectBeforeOrAfter(const std::string& when) const {
+        std::string found;
+        const bool after = FolderHolds(dir.path(), After(), found);
+        EXPECT_TRUE(after || FolderHolds(dir.path(), Before(), found))
+            << when << ": found " << found;
+        return after;
+    }
+
+    TempDir dir{MemoryFolder()};
+    InPlaceScenario scenario;
+};
+
+INSTANTIATE_TEST_SUITE_P(InPlaceJobs, Interruption,
+                         ::testing::ValuesIn(InPlaceScenarioNames()),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
+    // The operations of a job nothing disturbs, and those of its check pass alone (the check
+    // before a restore, or after a scramble).
+    ReplaceFolder(dir.path(), Before());
+    FaultyFiles checking;
+    ASSERT_EQ(RunJob(Work(), Setup(&checking, kCheck)).result, !Scramble());
+    FaultyFiles counting;
+    const JobResult clean = Job(&counting);
+    ASSERT_EQ(clean.result, 1) << U8(clean.text);
+    ExpectState(true, "undisturbed");
+    ReplaceFolder(dir.path(), After());
+    FaultyFiles checkingAfter;
+    RunJob(Final(), Setup(&checkingAfter, kCheck));
+    const uint64_t checkReads = Scramble() ? checkingAfter.Count(OpKind::Read)
+                                           : checking.Count(OpKind::Read);
+    const uint64_t reads = counting.Count(OpKind::Read);
+
+    // The text of the pass the k-th operation of `kind` belongs to.
+    const auto expectedText = [&](OpKind kind, uint64_t k) {
+        const bool inCheck = kind == OpKind::Read &&
+                             (Scramble() ? k > reads - checkReads : k <= checkReads);
+        const char16_t* text = inCheck    ? msg::kCheckFailed
+                               : Scramble() ? msg::kScrambleFailed
+                                            : msg::kRestoreFailed;
+        return WithCode(text, 0);
+    };
+    const FaultMode modes[] = {FaultMode::Eio, FaultMode::NoSpace, FaultMode::Short};
+    for (OpKind kind : kAllOpKinds) {
+        for (uint64_t k = 1; k <= counting.Count(kind); ++k) {
+            const uint64_t turn = k + static_cast<uint64_t>(kind);
+            const Fault fault{kind, k, modes[turn % 3], turn / 3 % 2 == 1};
+            const bool transfers = kind == OpKind::Read || kind == OpKind::Write;
+            const int code = fault.mode == FaultMode::NoSpace                ? ENOSPC
+                             : fault.mode == FaultMode::Short && transfers ? 0
+                                                                           : EIO;
+            const std::string what = std::string(Name(kind)) + " " + std::to_string(k) +
+                                     (fault.persistent ? " and every later one" : " once") +
+                                     " (code " + std::to_string(code) + ")";
+            ReplaceFolder(dir.path(), Before());
+            FaultyFiles faulty(fault);
+            const JobResult job = Job(&faulty);
+            EXPECT_EQ(job.result, 0) << what;
+            EXPECT_EQ(job.text, expectedText(kind, k)) << what;
+            EXPECT_EQ(job.ioError, code) << what;
+            // A job that sees its error rolls back at once; only an error that stays keeps it
+            // from finishing that, and the next job does it.
+            if (!fault.persistent) ExpectState(false, what + ", right after the job");
+            // The next job on the file finishes what the failed one could not; after a
+            // passing error there is nothing left to finish.
+            const JobResult next = NextJob();
+            if (fault.persistent) {
+                ExpectState(false, what + ", after the next job (" + U8(next.text) + ")");
+            } else {
+                EXPECT_TRUE(next.recoveryText.empty()) << what;
+            }
+        }
+    }
+}
+
+TEST_P(Interruption, EveryCrashStateIsRecovered) {
+    ReplaceFolder(dir.path(), Before());
+    const uint64_t id = IdOf(Work());
+    FaultyFiles recording;
+    recording.RecordEvents();
+    ASSERT_EQ(Job(&recording).result, 1);
+    const CrashStates states({{scenario.workName, id, &scenario.before}}, recording.Events());
+    // Each crash point once with every write since the last sync kept or lost unit by unit at
+    // random, and with all of them kept or all lost at every eighth point.
+    for (size_t point = 0; point < states.Points(); ++point) {
+        for (const double keep : {0.5, 0.0, 1.0}) {
+            if (keep != 0.5 && point % 8 != 0) continue;
+            const std::string what = "crash before event " + std::to_string(point) + " of " +
+                                     std::to_string(states.Points() - 1) + ", keeping " +
+                                     std::to_string(keep);
+            states.Materialize(point, keep, static_cast<uint32_t>(point), dir.path());
+            const JobResult recovered = RunRecover(Exists(Work()) ? Work() : Final(),
+                                                   Setup(nullptr, kCheck));
+            EXPECT_EQ(recovered.result, 1) << what << ": " << U8(recovered.text);
+            const bool after = ExpectBeforeOrAfter(what);
+            const std::u16string done = after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;
+            EXPECT_TRUE(recovered.text == done || recovered.text == msg::kRecoveryNone)
+                << what << ": " << U8(recovered.text);
+        }
+    }
+}
+
+// Runs the job in a child process that is killed as soon as it has made `writes` writes;
+// returns how the child ended (waitpid's status).
+int RunKilledChild(int32_t kind, uint64_t writes, const std::string& path,
+                   const std::u16string& password) {
+    std::vector<std::string> args = {KILL_CHILD_BINARY, std::to_string(kind),
+                                     std::to_string(writes), path};
+    if (!password.empty()) args.push_back(U8(password));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
+TEST_P(Interruption, AProcessKilledAtEveryWriteIsRecoveredByTheNextJob) {
+    ReplaceFolder(dir.path(), Before());
+    FaultyFiles counting;
+    ASSERT_EQ(Job(&counting).result, 1);
+    const uint64_t writes = counting.Count(OpKind::Write);
+    for (uint64_t n = 1; n <= writes; ++n) {
+        const std::string what = "killed after write " + std::to_string(n) + " of " +
+                                 std::to_string(writes);
+        ReplaceFolder(dir.path(), Before());
+        const int status = RunKilledChild(scenario.kind, n, Work(), scenario.password);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
+        const JobResult next = NextJob();
+        const bool after = ExpectBeforeOrAfter(what);
+        const std::u16string done = after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;
+        EXPECT_TRUE(next.recoveryText == done || next.recoveryText.empty()) << what;
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test

@@ -1,0 +1,402 @@
+#include "FaultyFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <random>
+
+#include "Text.h"
+
+namespace varnok::test {
+
+using namespace platform;
+
+namespace {
+
+size_t Index(OpKind kind) { return static_cast<size_t>(kind); }
+
+// A short transfer of `count` bytes at `offset`: up to the last page boundary of the file at or
+// before half of them.
+size_t ShortCount(size_t count, uint64_t offset) {
+    constexpr uint64_t kPage = 4096;
+    const uint64_t half = (offset + count / 2) / kPage * kPage;
+    return half > offset ? static_cast<size_t>(half - offset) : 0;
+}
+
+uint64_t PositionOf(const FileHandle& file) {
+    uint64_t at = 0;
+    platform::Seek(file, 0, Origin::Current, &at);
+    return at;
+}
+
+uint64_t IdOf(const FileHandle& file) {
+    uint64_t id = 0;
+    GetFileId(file, id);
+    return id;
+}
+
+std::string Utf8(const std::u16string& path) {
+    std::string out;
+    Utf16ToUtf8(path, out);
+    return out;
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+const char* Name(OpKind kind) {
+    static const char* const kNames[] = {"read", "write", "sync", "rename", "truncate", "allocate"};
+    return kNames[Index(kind)];
+}
+
+uint64_t FaultyFiles::Count(OpKind kind) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counts_[Index(kind)];
+}
+
+std::vector<FileEvent> FaultyFiles::Events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+bool FaultyFiles::Injected(OpKind kind, int& code) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t n = ++counts_[Index(kind)];
+    if (!fault_ || fault_->kind != kind) return false;
+    if (n != fault_->k && !(fault_->persistent && n > fault_->k)) return false;
+    const bool transfers = kind == OpKind::Read || kind == OpKind::Write;
+    switch (fault_->mode) {
+        case FaultMode::Eio: code = EIO; break;
+        case FaultMode::NoSpace: code = ENOSPC; break;
+        case FaultMode::Short: code = transfers ? 0 : EIO; break;
+    }
+    return true;
+}
+
+bool FaultyFiles::Fails(int code) {
+    SetLastError(code);
+    NoteFailure(code);
+    return false;
+}
+
+void FaultyFiles::Note(FileEvent event) {
+    if (!recording_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
+}
+
+void FaultyFiles::AfterWrite() {
+    uint64_t n;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        n = ++writes_;
+    }
+    if (killAfter_ != 0 && n == killAfter_) kill(getpid(), SIGKILL);
+}
+
+FileHandle FaultyFiles::OpenExisting(const std::u16string& path, Access access,
+                                     Sharing sharing) {
+    FileHandle handle = real_.OpenExisting(path, access, sharing);
+    if (!handle.IsOpen()) NoteFailure(LastError());
+    return handle;
+}
+
+FileHandle FaultyFiles::CreateNew(const std::u16string& path) {
+    FileHandle handle = real_.CreateNew(path);
+    if (!handle.IsOpen()) {
+        NoteFailure(LastError());
+    } else {
+        Note({FileEvent::Type::Create, IdOf(handle), Utf8(path)});
+    }
+    return handle;
+}
+
+FileHandle FaultyFiles::CreateUnique(const std::u16string& prefix, std::u16string& path) {
+    FileHandle handle = real_.CreateUnique(prefix, path);
+    if (!handle.IsOpen()) {
+        NoteFailure(LastError());
+    } else {
+        Note({FileEvent::Type::Create, IdOf(handle), Utf8(path)});
+    }
+    return handle;
+}
+
+bool FaultyFiles::GetSize(const FileHandle& file, uint64_t& size) {
+    return real_.GetSize(file, size) || Fails(LastError());
+}
+
+bool FaultyFiles::Seek(const FileHandle& file, int64_t offset, Origin origin,
+                       uint64_t* newPosition) {
+    return real_.Seek(file, offset, origin, newPosition) || Fails(LastError());
+}
+
+size_t FaultyFiles::Read(const FileHandle& file, void* buffer, size_t count) {
+    int code = 0;
+    if (Injected(OpKind::Read, code)) {
+        if (code != 0) return Fails(code), 0;
+        SetLastError(0);
+        return real_.Read(file, buffer, ShortCount(count, PositionOf(file)));
+    }
+    const size_t done = real_.Read(file, buffer, count);
+    if (done != count && LastError() != 0) NoteFailure(LastError());
+    return done;
+}
+
+size_t FaultyFiles::ReadAt(const FileHandle& file, void* buffer, size_t count, uint64_t offset) {
+    int code = 0;
+    if (Injected(OpKind::Read, code)) {
+        if (code != 0) return Fails(code), 0;
+        SetLastError(0);
+        return real_.ReadAt(file, buffer, ShortCount(count, offset), offset);
+    }
+    const size_t done = real_.ReadAt(file, buffer, count, offset);
+    if (done != count && LastError() != 0) NoteFailure(LastError());
+    return done;
+}
+
+size_t FaultyFiles::Write(const FileHandle& file, const void* buffer, size_t count) {
+    const uint64_t at = PositionOf(file);
+    int code = 0;
+    size_t wanted = count;
+    if (Injected(OpKind::Write, code)) {
+        if (code != 0) return Fails(code), 0;
+        wanted = ShortCount(count, at);
+    }
+    const size_t done = real_.Write(file, buffer, wanted);
+    if (done != wanted && LastError() != 0) NoteFailure(LastError());
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Note({FileEvent::Type::Write, IdOf(file), "", "", at, Bytes(bytes, bytes + done)});
+    AfterWrite();
+    if (wanted != count) SetLastError(0);
+    return done;
+}
+
+size_t FaultyFiles::WriteAt(const FileHandle& file, const void* buffer, size_t count,
+                            uint64_t offset) {
+    int code = 0;
+    size_t wanted = count;
+    if (Injected(OpKind::Write, code)) {
+        if (code != 0) return Fails(code), 0;
+        wanted = ShortCount(count, offset);
+    }
+    const size_t done = real_.WriteAt(file, buffer, wanted, offset);
+    if (done != wanted && LastError() != 0) NoteFailure(LastError());
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Note({FileEvent::Type::Write, IdOf(file), "", "", offset, Bytes(bytes, bytes + done)});
+    AfterWrite();
+    if (wanted != count) SetLastError(0);
+    return done;
+}
+
+size_t FaultyFiles::CopyRange(const FileHandle& from, const FileHandle& to, size_t count,
+                              void* bounce) {
+    const uint64_t at = PositionOf(to);
+    int code = 0;
+    size_t wanted = count;
+    if (Injected(OpKind::Write, code)) {
+        if (code != 0) return Fails(code), 0;
+        wanted = ShortCount(count, at);
+    }
+    const size_t done = real_.CopyRange(from, to, wanted, bounce);
+    if (done != wanted && LastError() != 0) NoteFailure(LastError());
+    if (recording_) {
+        Bytes copied(done);
+        platform::ReadAt(to, copied.data(), done, at);
+        Note({FileEvent::Type::Write, IdOf(to), "", "", at, std::move(copied)});
+    }
+    AfterWrite();
+    if (wanted != count) SetLastError(0);
+    return done;
+}
+
+bool FaultyFiles::SetEnd(const FileHandle& file) {
+    int code = 0;
+    if (Injected(OpKind::Truncate, code)) return Fails(code);
+    const uint64_t at = PositionOf(file);
+    if (!real_.SetEnd(file)) return Fails(LastError());
+    Note({FileEvent::Type::Truncate, IdOf(file), "", "", at});
+    return true;
+}
+
+bool FaultyFiles::Truncate(const FileHandle& file, uint64_t size) {
+    int code = 0;
+    if (Injected(OpKind::Truncate, code)) return Fails(code);
+    if (!real_.Truncate(file, size)) return Fails(LastError());
+    Note({FileEvent::Type::Truncate, IdOf(file), "", "", size});
+    return true;
+}
+
+bool FaultyFiles::Sync(const FileHandle& file) {
+    int code = 0;
+    if (Injected(OpKind::Sync, code)) return Fails(code);
+    if (!real_.Sync(file)) return Fails(LastError());
+    Note({FileEvent::Type::Sync, IdOf(file)});
+    return true;
+}
+
+bool FaultyFiles::Reserve(const FileHandle& file, uint64_t offset, uint64_t length) {
+    int code = 0;
+    if (Injected(OpKind::Allocate, code)) return Fails(code);
+    return real_.Reserve(file, offset, length) || Fails(LastError());
+}
+
+bool FaultyFiles::MoveNoReplace(const std::u16string& from, const std::u16string& to) {
+    int code = 0;
+    if (Injected(OpKind::Rename, code)) return Fails(code);
+    if (!real_.MoveNoReplace(from, to)) return Fails(LastError());
+    Note({FileEvent::Type::Move, 0, Utf8(from), Utf8(to)});
+    return true;
+}
+
+bool FaultyFiles::Remove(const std::u16string& path) {
+    if (!real_.Remove(path)) return Fails(LastError());
+    Note({FileEvent::Type::Remove, 0, Utf8(path)});
+    return true;
+}
+
+bool FaultyFiles::SyncFolder(const std::u16string& folder) {
+    int code = 0;
+    if (Injected(OpKind::Sync, code)) return Fails(code);
+    if (!real_.SyncFolder(folder)) return Fails(LastError());
+    Note({FileEvent::Type::SyncFolder});
+    return true;
+}
+
+void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
+                              const std::string& folder) const {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> coin(0.0, 1.0);
+    const auto survives = [&] { return keep >= 1.0 || (keep > 0.0 && coin(random) < keep); };
+
+    // What reached the disk, file by file: whole events up to the file's last sync, then the
+    // units of later writes that did; and the file's size, which a crash leaves as it stood
+    // after one of the size changes since that sync (the file system keeps them in order).
+    struct Reached {
+        const FileEvent* event;
+        uint64_t from;
+        uint64_t to;
+    };
+    std::map<uint64_t, std::vector<Reached>> reached;
+    std::map<uint64_t, std::vector<const FileEvent*>> pending;
+    std::map<uint64_t, uint64_t> sizes;
+    std::map<std::string, uint64_t> names;
+    std::vector<const FileEvent*> pendingNames;
+    for (const InitialFile& file : initial_) {
+        names[file.name] = file.id;
+        sizes[file.id] = file.bytes->size();
+    }
+    const auto resized = [](uint64_t size, const FileEvent& event) {
+        return event.type == FileEvent::Type::Truncate
+                   ? event.offset
+                   : std::max<uint64_t>(size, event.offset + event.data.size());
+    };
+    const auto rename = [&](const FileEvent& event) {
+        const std::string from = BaseName(event.name);
+        if (event.type == FileEvent::Type::Create) {
+            names[from] = event.file;
+        } else if (event.type == FileEvent::Type::Remove) {
+            names.erase(from);
+        } else if (const auto found = names.find(from); found != names.end()) {
+            names[BaseName(event.target)] = found->second;
+            names.erase(found);
+        }
+    };
+    // A random first part of `count` things that were not synced.
+    const auto firstPart = [&](size_t count) {
+        if (keep >= 1.0) return count;
+        if (keep <= 0.0) return size_t{0};
+        return std::uniform_int_distribution<size_t>(0, count)(random);
+    };
+    for (size_t i = 0; i < point && i < events_.size(); ++i) {
+        const FileEvent& event = events_[i];
+        switch (event.type) {
+            case FileEvent::Type::Write:
+            case FileEvent::Type::Truncate: pending[event.file].push_back(&event); break;
+            case FileEvent::Type::Sync:
+                for (const FileEvent* done : pending[event.file]) {
+                    reached[event.file].push_back(
+                        {done, done->offset, done->offset + done->data.size()});
+                    sizes[event.file] = resized(sizes[event.file], *done);
+                }
+                pending[event.file].clear();
+                break;
+            case FileEvent::Type::Create:
+            case FileEvent::Type::Move:
+            case FileEvent::Type::Remove: pendingNames.push_back(&event); break;
+            case FileEvent::Type::SyncFolder:
+                for (const FileEvent* done : pendingNames) rename(*done);
+                pendingNames.clear();
+                break;
+        }
+    }
+    const size_t namesKept = firstPart(pendingNames.size());
+    for (size_t i = 0; i < namesKept; ++i) rename(*pendingNames[i]);
+    for (auto& [id, events] : pending) {
+        const size_t sizesKept = firstPart(events.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            const FileEvent* event = events[i];
+            if (i < sizesKept) sizes[id] = resized(sizes[id], *event);
+            if (event->type == FileEvent::Type::Truncate) continue;
+            const uint64_t end = event->offset + event->data.size();
+            for (uint64_t at = event->offset; at < end;) {
+                const uint64_t unitEnd = std::min(end, (at / 512 + 1) * 512);
+                if (survives()) reached[id].push_back({event, at, unitEnd});
+                at = unitEnd;
+            }
+        }
+    }
+
+    // The folder: the files from before by their identity, everything else goes.
+    std::map<uint64_t, std::string> current;
+    DIR* dir = opendir(folder.c_str());
+    while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        current[static_cast<uint64_t>(st.st_ino)] = path;
+    }
+    if (dir) closedir(dir);
+    for (const auto& [id, path] : current) {
+        const bool initial = std::any_of(initial_.begin(), initial_.end(),
+                                         [&](const InitialFile& file) { return file.id == id; });
+        if (!initial) unlink(path.c_str());
+    }
+    for (const auto& [name, id] : names) {
+        const std::string path = folder + "/" + name;
+        const auto initial = std::find_if(initial_.begin(), initial_.end(),
+                                          [&](const InitialFile& file) { return file.id == id; });
+        if (initial != initial_.end()) {
+            if (current[id] != path) ::rename(current[id].c_str(), path.c_str());
+            WriteInPlace(path, *initial->bytes);
+        } else {
+            WriteInPlace(path, Bytes());
+        }
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        for (const Reached& part : reached[id]) {
+            const FileEvent& event = *part.event;
+            if (event.type == FileEvent::Type::Truncate) {
+                if (ftruncate(fd, static_cast<off_t>(event.offset)) != 0) break;
+                continue;
+            }
+            const size_t count = static_cast<size_t>(part.to - part.from);
+            if (pwrite(fd, event.data.data() + (part.from - event.offset), count,
+                       static_cast<off_t>(part.from)) != static_cast<ssize_t>(count)) {
+                break;
+            }
+        }
+        if (ftruncate(fd, static_cast<off_t>(sizes[id])) != 0) sizes[id] = 0;
+        close(fd);
+    }
+}
+
+}  // namespace varnok::test

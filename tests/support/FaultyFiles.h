@@ -1,0 +1,134 @@
+// A file system for tests that stands in front of the real one (a job's work context points
+// to it): it fails a chosen operation, records what the job wrote, synced and moved, or kills
+// the process after a chosen write. Each object serves one job at a time; nothing is shared
+// between objects.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "platform/FileSystem.h"
+
+namespace varnok::test {
+
+// The kinds of operation a fault can be put on.
+enum class OpKind { Read, Write, Sync, Rename, Truncate, Allocate };
+inline constexpr OpKind kAllOpKinds[] = {OpKind::Read,   OpKind::Write,    OpKind::Sync,
+                                         OpKind::Rename, OpKind::Truncate, OpKind::Allocate};
+const char* Name(OpKind kind);
+
+enum class FaultMode { Eio, NoSpace, Short };
+
+// The k-th operation of `kind` (counting from 1) fails, and with `persistent` every later one
+// of that kind too. A short transfer stops where the system would stop one, on a page
+// boundary of the file (the last one at or before half the bytes), and reports what it moved
+// with no error code; operations that move no bytes fail with EIO instead.
+struct Fault {
+    OpKind kind = OpKind::Read;
+    uint64_t k = 1;
+    FaultMode mode = FaultMode::Eio;
+    bool persistent = false;
+};
+
+// What the job did to the files, in the order it happened, for rebuilding crash states.
+// Files are told apart by identity (inode number), names by their path.
+struct FileEvent {
+    enum class Type { Write, Truncate, Sync, Create, Move, Remove, SyncFolder };
+    Type type;
+    uint64_t file = 0;    // Write, Truncate, Sync, Create
+    std::string name;     // Create, Remove, Move (from)
+    std::string target;   // Move (to)
+    uint64_t offset = 0;  // Write: where; Truncate: the new size
+    Bytes data;           // Write
+};
+
+class FaultyFiles : public platform::FileSystem {
+public:
+    FaultyFiles() = default;
+    explicit FaultyFiles(const Fault& fault) : fault_(fault) {}
+
+    void RecordEvents() { recording_ = true; }
+    // Kills this process (SIGKILL) as soon as the n-th write has been made.
+    void KillAfterWrite(uint64_t n) { killAfter_ = n; }
+
+    uint64_t Count(OpKind kind) const;
+    std::vector<FileEvent> Events() const;
+
+    platform::FileHandle OpenExisting(const std::u16string& path, platform::Access access,
+                                      platform::Sharing sharing) override;
+    platform::FileHandle CreateNew(const std::u16string& path) override;
+    platform::FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path) override;
+    bool GetSize(const platform::FileHandle& file, uint64_t& size) override;
+    bool Seek(const platform::FileHandle& file, int64_t offset, platform::Origin origin,
+              uint64_t* newPosition) override;
+    size_t Read(const platform::FileHandle& file, void* buffer, size_t count) override;
+    size_t Write(const platform::FileHandle& file, const void* buffer, size_t count) override;
+    size_t ReadAt(const platform::FileHandle& file, void* buffer, size_t count,
+                  uint64_t offset) override;
+    size_t WriteAt(const platform::FileHandle& file, const void* buffer, size_t count,
+                   uint64_t offset) override;
+    size_t CopyRange(const platform::FileHandle& from, const platform::FileHandle& to,
+                     size_t count, void* bounce) override;
+    bool SetEnd(const platform::FileHandle& file) override;
+    bool Truncate(const platform::FileHandle& file, uint64_t size) override;
+    bool Sync(const platform::FileHandle& file) override;
+    bool Reserve(const platform::FileHandle& file, uint64_t offset, uint64_t length) override;
+    bool MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
+    bool Remove(const std::u16string& path) override;
+    bool SyncFolder(const std::u16string& folder) override;
+
+private:
+    // Counts one operation of `kind`; when it is to fail, leaves the code (0 for a short
+    // transfer) in `code` and returns true.
+    bool Injected(OpKind kind, int& code);
+    bool Fails(int code);
+    size_t Transfer(OpKind kind, const platform::FileHandle& file, size_t count,
+                    size_t (*run)(FaultyFiles&, size_t));
+    void Note(FileEvent event);
+    void AfterWrite();
+
+    platform::SystemFileSystem real_;
+    std::optional<Fault> fault_;
+    bool recording_ = false;
+    uint64_t killAfter_ = 0;
+    mutable std::mutex mutex_;
+    uint64_t counts_[6] = {};
+    uint64_t writes_ = 0;
+    std::vector<FileEvent> events_;
+};
+
+// The files a crash at some point of a recorded job could have left in its folder.
+//
+// Before the crash point, a file's writes and size changes up to its last sync are on the
+// disk; each later write reached it unit by unit (512 bytes on the file's own boundaries),
+// each unit with probability `keep`, and each later size change with that probability. Names
+// created, moved or removed up to the last sync of the folder are on the disk; of the later
+// ones a random first part (the file system keeps them in order).
+class CrashStates {
+public:
+    struct InitialFile {
+        std::string name;
+        uint64_t id;  // the identity it had when the job ran (and keeps in the folder)
+        const Bytes* bytes;
+    };
+    // `initial`: the folder's files before the job.
+    CrashStates(std::vector<InitialFile> initial, std::vector<FileEvent> events)
+        : initial_(std::move(initial)), events_(std::move(events)) {}
+
+    // Crash points: before event 0, ..., after the last event.
+    size_t Points() const { return events_.size() + 1; }
+    // Makes `folder` hold the files a crash just before event `point` left. The files that
+    // were there before the job keep their identity: each is found in the folder by it, moved
+    // to its name in that state and rewritten in place.
+    void Materialize(size_t point, double keep, uint32_t seed, const std::string& folder) const;
+
+private:
+    std::vector<InitialFile> initial_;
+    std::vector<FileEvent> events_;
+};
+
+}  // namespace varnok::test
