@@ -3,7 +3,7 @@
 namespace varnok::cli {
 
 const char kUsage[] =
-    "usage: varnok-cli <scramble|restore|check> [--password-file FILE]\n"
+    "usage: varnok-cli <scramble|restore|check|recover> [--password-file FILE]\n"
     "                  [--overwrite | --same-folder | --output-dir DIR] FILE...\n";
 
 const char kHelpText[] =
@@ -17,6 +17,9 @@ const char kHelpText[] =
     "  restore    check each scrambled FILE, then restore it; numbered pieces\n"
     "             (name.001, name.002, ...) are joined into one file\n"
     "  check      confirm each FILE is scrambled with this password and intact; writes nothing\n"
+    "  recover    finish the interrupted in-place job of each FILE, if it has one: back to the\n"
+    "             file before the job, or on to the finished result (every other command does\n"
+    "             this first on its own); needs the job's password\n"
     "\n"
     "Options:\n"
     "  --password-file FILE  the password is FILE's first line (UTF-8, at most 63 UTF-16\n"
@@ -29,11 +32,19 @@ const char kHelpText[] =
     "  --output-dir DIR      write a new file into DIR\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
-    "Check ignores the output options.\n"
+    "Check and recover ignore the output options.\n"
     "\n"
     "Output: one line per FILE, in order: 'ok' or 'failed', a TAB, the result text, a TAB,\n"
     "and the file's path after the job (its new name after an in-place scramble or restore).\n"
-    "A progress bar is drawn on standard error when it is a terminal.\n"
+    "A progress bar is drawn on standard error when it is a terminal. Standard error also\n"
+    "tells the system's reason for a failed read, write or sync (e.g. 'No space left on\n"
+    "device') and what finishing an interrupted job did before a command.\n"
+    "\n"
+    "Interrupted in-place jobs: while a file is worked on in place, a hidden record\n"
+    "'.NAME.varnok-recovery' beside it lets the next command bring it back exactly as it was\n"
+    "before the job, or finish the job, whatever stopped it (a kill, a power loss, a full\n"
+    "disk). A new file is written under a hidden temporary name and takes its name only once\n"
+    "complete.\n"
     "\n"
     "Exit status: 0 when every FILE succeeded, 1 when any failed, 2 for a usage error (then\n"
     "no FILE is touched).\n";
@@ -88,6 +99,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
                 options.kind = kRestore;
             } else if (arg == "check") {
                 options.kind = kCheck;
+            } else if (arg == "recover") {
+                options.kind = kCheck;
+                options.recover = true;
             } else {
                 error = arg.empty() ? "missing command" : "unknown command '" + arg + "'";
                 return false;

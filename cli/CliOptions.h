@@ -1,5 +1,5 @@
 // The command line of varnok-cli:
-//   varnok-cli <scramble|restore|check> [--password-file FILE]
+//   varnok-cli <scramble|restore|check|recover> [--password-file FILE]
 //              [--overwrite | --same-folder | --output-dir DIR] FILE...
 #pragma once
 
@@ -16,6 +16,7 @@ struct CliOptions {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     int32_t kind = kScramble;
+    bool recover = false;  // the recover command: only finish interrupted jobs (kind is check)
     std::string passwordFile;  // empty: no password (the default key); "-": standard input
     OutputMode outputMode = OutputMode::Overwrite;
     std::string outputDir;

@@ -1,5 +1,6 @@
 #include "CliRunner.h"
 
+#include <cstring>
 #include <memory>
 
 #include "CliOptions.h"
@@ -7,6 +8,7 @@
 #include "JobRecords.h"
 #include "Messages.h"
 #include "Password.h"
+#include "Recovery.h"
 #include "TerminalProgress.h"
 #include "Text.h"
 
@@ -59,9 +61,15 @@ void PrintLine(std::FILE* out, bool ok, const std::u16string& text, const std::s
     std::fflush(out);
 }
 
-// Runs one file; returns whether it succeeded.
-bool RunOne(const std::string& file, EncDecOption& option, EncDecWork& work,
-            TerminalProgress& progress, std::FILE* out) {
+// A note on standard error about one file.
+void Note(std::FILE* err, const std::string& path, const std::string& text) {
+    std::fprintf(err, "varnok-cli: %s: %s\n", path.c_str(), text.c_str());
+}
+
+// Runs one file (the job, or with `recoverOnly` the recover command); returns whether it
+// succeeded.
+bool RunOne(const std::string& file, bool recoverOnly, EncDecOption& option, EncDecWork& work,
+            TerminalProgress& progress, std::FILE* out, std::FILE* err) {
     std::u16string path;
     if (!Utf8ToUtf16(file, path)) {
         PrintLine(out, false, msg::kPathNotUnicode, file);
@@ -74,19 +82,27 @@ bool RunOne(const std::string& file, EncDecOption& option, EncDecWork& work,
 
     progress.Begin(file);
     int result;
+    int ioError;
     {
         CEncDec engine(&work, &progress);
-        result = ProcessFile(engine, work);
+        result = recoverOnly ? RecoverFile(engine, work) : ProcessFile(engine, work);
+        ioError = engine.ioError;
     }
     progress.End();
     option.kind = jobKind;
 
-    // After an in-place scramble or restore with the current method the file has a new name.
+    // After an in-place scramble or restore with the current method the file has a new name;
+    // after a recovery the file is where the recovery left it.
     std::string shownPath = file;
-    if (result == 1 && jobKind != kCheck && option.overwrite && work.method == kMethod3) {
-        Utf16ToUtf8(work.outputPath, shownPath);
-    }
+    const bool moved = jobKind != kCheck && option.overwrite && work.method == kMethod3;
+    if (result == 1 && (moved || recoverOnly)) Utf16ToUtf8(work.outputPath, shownPath);
     PrintLine(out, result == 1, work.resultText, shownPath);
+    if (!recoverOnly && !work.recoveryText.empty()) {
+        std::string text;
+        Utf16ToUtf8(work.recoveryText, text);
+        Note(err, file, text);
+    }
+    if (result != 1 && ioError != 0) Note(err, file, std::strerror(ioError));
     return result == 1;
 }
 
@@ -119,7 +135,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     bool allOk = true;
     for (const std::string& file : options.files) {
         option.kind = options.kind;
-        allOk = RunOne(file, option, *work, progress, out) && allOk;
+        allOk = RunOne(file, options.recover, option, *work, progress, out, err) && allOk;
     }
     return allOk ? kExitSuccess : kExitSomeFailed;
 }

@@ -69,8 +69,11 @@ std::vector<FileEvent> FaultyFiles::Events() const {
     return events_;
 }
 
-bool FaultyFiles::Injected(OpKind kind, int& code) {
+bool FaultyFiles::Injected(OpKind kind, int& code, size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (fault_ && fault_->bytes != 0 && fault_->kind == kind && bytes != fault_->bytes) {
+        return false;
+    }
     const uint64_t n = ++counts_[Index(kind)];
     if (!fault_ || fault_->kind != kind) return false;
     if (n != fault_->k && !(fault_->persistent && n > fault_->k)) return false;
@@ -142,7 +145,7 @@ bool FaultyFiles::Seek(const FileHandle& file, int64_t offset, Origin origin,
 
 size_t FaultyFiles::Read(const FileHandle& file, void* buffer, size_t count) {
     int code = 0;
-    if (Injected(OpKind::Read, code)) {
+    if (Injected(OpKind::Read, code, count)) {
         if (code != 0) return Fails(code), 0;
         SetLastError(0);
         return real_.Read(file, buffer, ShortCount(count, PositionOf(file)));
@@ -154,7 +157,7 @@ size_t FaultyFiles::Read(const FileHandle& file, void* buffer, size_t count) {
 
 size_t FaultyFiles::ReadAt(const FileHandle& file, void* buffer, size_t count, uint64_t offset) {
     int code = 0;
-    if (Injected(OpKind::Read, code)) {
+    if (Injected(OpKind::Read, code, count)) {
         if (code != 0) return Fails(code), 0;
         SetLastError(0);
         return real_.ReadAt(file, buffer, ShortCount(count, offset), offset);
@@ -168,7 +171,7 @@ size_t FaultyFiles::Write(const FileHandle& file, const void* buffer, size_t cou
     const uint64_t at = PositionOf(file);
     int code = 0;
     size_t wanted = count;
-    if (Injected(OpKind::Write, code)) {
+    if (Injected(OpKind::Write, code, count)) {
         if (code != 0) return Fails(code), 0;
         wanted = ShortCount(count, at);
     }
@@ -185,7 +188,7 @@ size_t FaultyFiles::WriteAt(const FileHandle& file, const void* buffer, size_t c
                             uint64_t offset) {
     int code = 0;
     size_t wanted = count;
-    if (Injected(OpKind::Write, code)) {
+    if (Injected(OpKind::Write, code, count)) {
         if (code != 0) return Fails(code), 0;
         wanted = ShortCount(count, offset);
     }
@@ -203,7 +206,7 @@ size_t FaultyFiles::CopyRange(const FileHandle& from, const FileHandle& to, size
     const uint64_t at = PositionOf(to);
     int code = 0;
     size_t wanted = count;
-    if (Injected(OpKind::Write, code)) {
+    if (Injected(OpKind::Write, code, count)) {
         if (code != 0) return Fails(code), 0;
         wanted = ShortCount(count, at);
     }

@@ -32,6 +32,7 @@ struct Fault {
     uint64_t k = 1;
     FaultMode mode = FaultMode::Eio;
     bool persistent = false;
+    size_t bytes = 0;  // when set, only transfers of exactly this many bytes are counted
 };
 
 // What the job did to the files, in the order it happened, for rebuilding crash states.
@@ -55,6 +56,8 @@ public:
     // Kills this process (SIGKILL) as soon as the n-th write has been made.
     void KillAfterWrite(uint64_t n) { killAfter_ = n; }
 
+    // The operations of `kind` made so far (only those the fault looks at, when it looks at
+    // transfers of one size).
     uint64_t Count(OpKind kind) const;
     std::vector<FileEvent> Events() const;
 
@@ -84,7 +87,7 @@ public:
 private:
     // Counts one operation of `kind`; when it is to fail, leaves the code (0 for a short
     // transfer) in `code` and returns true.
-    bool Injected(OpKind kind, int& code);
+    bool Injected(OpKind kind, int& code, size_t bytes = 0);
     bool Fails(int code);
     size_t Transfer(OpKind kind, const platform::FileHandle& file, size_t count,
                     size_t (*run)(FaultyFiles&, size_t));

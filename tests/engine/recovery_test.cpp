@@ -1,0 +1,274 @@
+// The recovery record and what recovery refuses: a wrong password, a record that does not match
+// its file, a damaged record; a recovery that is itself interrupted; the lock an in-place job
+// holds until its move is done; the block count never taken from a record that cannot be read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "EngineRunner.h"
+#include "FaultyFiles.h"
+#include "Messages.h"
+#include "RecoveryRecord.h"
+#include "SideFiles.h"
+#include "TestFiles.h"
+#include "UnitChecksums.h"
+#include "fixtures/InPlaceScenarios.h"
+
+namespace varnok::test {
+namespace {
+
+uint64_t IdOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+TEST(UnitChecksums, Crc64XzInOneCallOrMany) {
+    const std::string check = "123456789";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(check.data());
+    EXPECT_EQ(UnitChecksum(bytes, 9), 0x995DC9BBDF1939FAull);
+    EXPECT_EQ(ContinueUnitChecksum(UnitChecksum(bytes, 4), bytes + 4, 5), 0x995DC9BBDF1939FAull);
+    EXPECT_EQ(UnitCount(0, 512), 1u);
+    EXPECT_EQ(UnitCount(511, 2), 2u);
+    EXPECT_EQ(UnitCount(1000, 10'240'000), 20'001u);
+    EXPECT_EQ(UnitEnd(1000, 10'240'000, 0), 24u);
+}
+
+RecoveryRecord SampleRecord() {
+    RecoveryRecord record;
+    record.kind = kScramble;
+    record.method = kMethod3;
+    record.blockLength = 10'240'000;
+    record.sizeBefore = 20'480'999;
+    record.sizeAfter = 20'481'031;
+    record.fileId = 1234;
+    record.runs = {{0, 10'240'000, 1}, {10'240'999, 10'240'000, 1}};
+    record.nameBefore = u"영상.mkv";
+    record.nameAfter = u"영상.mkv.vnv";
+    record.endBytes.assign(32, 7);
+    EXPECT_TRUE(CountUnits(record, record.unitCount));
+    record.unitsChecksum = 0x0123456789ABCDEFull;
+    return record;
+}
+
+TEST(RecoveryRecord, HeaderRoundTripAndEveryDamagedByteIsRefused) {
+    const RecoveryRecord record = SampleRecord();
+    EXPECT_EQ(record.unitCount, 20'000u + 20'001u);
+    const std::vector<uint8_t> header = EncodeRecordHeader(record);
+    RecoveryRecord read;
+    size_t length = 0;
+    ASSERT_TRUE(DecodeRecordHeader(header.data(), header.size(), read, length));
+    EXPECT_EQ(length, header.size());
+    EXPECT_EQ(EncodeRecordHeader(read), header);
+    EXPECT_FALSE(DecodeRecordHeader(header.data(), header.size() - 1, read, length));
+    for (size_t i = 0; i < header.size(); ++i) {
+        std::vector<uint8_t> damaged = header;
+        damaged[i] ^= 0x10;
+        EXPECT_FALSE(DecodeRecordHeader(damaged.data(), damaged.size(), read, length)) << i;
+    }
+}
+
+TEST(RecoveryRecord, FieldsThatNoJobWritesAreRefused) {
+    struct Case {
+        const char* what;
+        void (*change)(RecoveryRecord&);
+    };
+    const Case cases[] = {
+        {"a scramble of an older method", [](RecoveryRecord& r) { r.method = kMethod2; }},
+        {"a block length of another method", [](RecoveryRecord& r) { r.blockLength = 1'024; }},
+        {"overlapping regions", [](RecoveryRecord& r) { r.runs[1].first = 10'239'999; }},
+        {"a region past the content", [](RecoveryRecord& r) { r.runs[1].first = 10'241'000; }},
+        {"a trailer of another length", [](RecoveryRecord& r) { r.endBytes.resize(16); }},
+        {"a name with a folder in it", [](RecoveryRecord& r) { r.nameAfter = u"../x.vnv"; }},
+        {"a unit count off by one", [](RecoveryRecord& r) { ++r.unitCount; }},
+    };
+    for (const Case& c : cases) {
+        RecoveryRecord record = SampleRecord();
+        c.change(record);
+        const std::vector<uint8_t> header = EncodeRecordHeader(record);
+        RecoveryRecord read;
+        size_t length = 0;
+        EXPECT_FALSE(DecodeRecordHeader(header.data(), header.size(), read, length)) << c.what;
+    }
+}
+
+// A file left in the middle of an in-place job: the job failed at a write and every write after
+// it failed too, so it could not roll back; its record is beside it.
+class Interrupted : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenario = MakeInPlaceScenario("Method3Scramble");
+        WriteFile(Work(), scenario.before);
+        FaultyFiles failing(Fault{OpKind::Write, 30, FaultMode::Eio, true});
+        const JobResult job = RunJob(Work(), Setup(&failing, scenario.password));
+        ASSERT_EQ(job.result, 0);
+        ASSERT_EQ(job.ioError, EIO);
+        ASSERT_TRUE(Exists(Record()));
+        ASSERT_NE(ReadFile(Work()), scenario.before);
+    }
+
+    std::string Work() const { return dir / scenario.workName; }
+    std::string Record() const { return U8(RecordPath(U16(Work()))); }
+    JobSetup Setup(platform::FileSystem* files, const std::u16string& password) const {
+        JobSetup setup;
+        setup.kind = scenario.kind;
+        setup.password = password;
+        setup.files = files;
+        return setup;
+    }
+    // Recovery with `password` is refused with `text` and changes nothing.
+    void ExpectRefused(const std::u16string& password, const std::u16string& text,
+                       const std::string& what) {
+        const auto before = Snapshot(dir.path());
+        const JobResult recovered = RunRecover(Work(), Setup(nullptr, password));
+        EXPECT_EQ(recovered.result, 0) << what;
+        EXPECT_EQ(recovered.text, text) << what;
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
+        // A job on the file is refused the same way before its first pass.
+        const JobResult job = RunJob(Work(), Setup(nullptr, password));
+        EXPECT_EQ(job.text, text) << what;
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
+    }
+    void ExpectRolledBack() {
+        const JobResult recovered = RunRecover(Work(), Setup(nullptr, scenario.password));
+        EXPECT_EQ(recovered.result, 1);
+        EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
+        std::string found;
+        EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &scenario.before}}, found))
+            << found;
+    }
+
+    TempDir dir{MemoryFolder()};
+    InPlaceScenario scenario;
+};
+
+TEST_F(Interrupted, AWrongPasswordIsDetectedAndChangesNothing) {
+    ExpectRefused(u"wrong", msg::kRecoveryUnverifiable, "another password");
+    ExpectRefused(u"", msg::kRecoveryUnverifiable, "the default key");
+    ExpectRolledBack();
+    // Idempotent: nothing is left to do.
+    EXPECT_EQ(RunRecover(Work(), Setup(nullptr, scenario.password)).text, msg::kRecoveryNone);
+}
+
+TEST_F(Interrupted, ARecordThatDoesNotMatchItsFileChangesNothing) {
+    const Bytes record = ReadFile(Record());
+    const Bytes middle = ReadFile(Work());
+    struct Case {
+        const char* what;
+        size_t recordByte;  // SIZE_MAX: the record stays as it is
+        bool cutFile;       // one byte cut off the file's end
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"a file of another size", SIZE_MAX, true, msg::kRecoveryRecordMismatch},
+        {"a damaged header", 20, false, msg::kRecoveryRecordUnreadable},
+        {"a damaged unit checksum", record.size() - 5, false, msg::kRecoveryUnverifiable},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = record;
+        if (c.recordByte != SIZE_MAX) damaged[c.recordByte] ^= 0x01;
+        WriteFile(Record(), damaged);
+        Bytes file = middle;
+        if (c.cutFile) file.pop_back();
+        WriteFile(Work(), file);
+        ExpectRefused(scenario.password, c.text, c.what);
+    }
+    // A copy of the file in its place (the same bytes, another identity): only the file the
+    // record names is recovered.
+    WriteFile(Record(), record);
+    ASSERT_EQ(std::remove(Work().c_str()), 0);
+    WriteFile(Work(), middle);
+    ExpectRefused(scenario.password, msg::kRecoveryRecordMismatch, "a copy of the file");
+}
+
+TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
+    // The recovery's own writes, syncs and removal, rebuilt as a crash at each point left them.
+    const uint64_t workId = IdOf(Work());
+    const uint64_t recordId = IdOf(Record());
+    const Bytes middle = ReadFile(Work());
+    const Bytes record = ReadFile(Record());
+    FaultyFiles recording;
+    recording.RecordEvents();
+    ASSERT_EQ(RunRecover(Work(), Setup(&recording, scenario.password)).result, 1);
+    const std::string recordName = Record().substr(dir.path().size() + 1);
+    const CrashStates states({{scenario.workName, workId, &middle}, {recordName, recordId, &record}},
+                             recording.Events());
+    for (size_t point = 0; point < states.Points(); ++point) {
+        states.Materialize(point, 0.5, static_cast<uint32_t>(point), dir.path());
+        SCOPED_TRACE("recovery cut off before its event " + std::to_string(point));
+        ExpectRolledBack();
+    }
+}
+
+// A file system that, when the work file is moved, tries what another process would: to open
+// it for writing, taking the lock every writer takes.
+class LockProbe : public platform::SystemFileSystem {
+public:
+    bool MoveNoReplace(const std::u16string& from, const std::u16string& to) override {
+        if (FileNameOf(from)[0] != u'.') {  // not the recovery record
+            const platform::FileHandle other = platform::OpenExisting(
+                from, platform::Access::ReadWrite, platform::Sharing::ReadOnly);
+            othersCouldWrite = othersCouldWrite || other.IsOpen();
+        }
+        ++moves;
+        return SystemFileSystem::MoveNoReplace(from, to);
+    }
+    bool othersCouldWrite = false;
+    int moves = 0;
+};
+
+TEST(InPlaceLock, HeldUntilTheMoveIsDone) {
+    TempDir dir(MemoryFolder());
+    WriteFile(dir / "a.bin", RandomBytes(20'480'000, 61));
+    for (const int32_t kind : {kScramble, kRestore}) {
+        LockProbe probe;
+        const std::string path = dir / (kind == kScramble ? "a.bin" : "a.bin.vnv");
+        const JobResult job = RunJob(path, {.kind = kind, .files = &probe});
+        ASSERT_EQ(job.result, 1) << U8(job.text);
+        EXPECT_EQ(probe.moves, 2) << "the record's and the file's";
+        EXPECT_FALSE(probe.othersCouldWrite) << kind;
+    }
+}
+
+TEST(BlockCount, NeverTakenFromARecordThatCannotBeRead) {
+    // Content 6 bytes under 2 * 1,024,000,000: with the record counted in (as when its length
+    // is taken from a failed read) the count would be 2, and a restore would write wrong bytes.
+    TempDir dir;
+    const uint64_t size = 2'047'999'994;
+    const Bytes head = RandomBytes(10'240'000, 62);
+    const Bytes tail = RandomBytes(10'240'000, 63);
+    MakeSparseFile(dir / "big", size, head, tail);
+    ASSERT_EQ(RunJob(dir / "big", {.kind = kScramble}).result, 1);
+    const std::string scrambled = dir / "big.vnv";
+    const Bytes ends = ReadAt(scrambled, 0, 10'240'000);
+
+    // Each read of the 32-byte record (in the check pass and in the restore pass) fails once.
+    const Fault readsOfTheRecord{OpKind::Read, UINT64_MAX, FaultMode::Eio, false, 32};
+    FaultyFiles counting(readsOfTheRecord);
+    ASSERT_EQ(RunJob(scrambled, {.kind = kRestore, .files = &counting}).result, 1);
+    ASSERT_TRUE(Exists(dir / "big"));
+    ASSERT_EQ(RunJob(dir / "big", {.kind = kScramble}).result, 1);
+    ASSERT_GE(counting.Count(OpKind::Read), 6u);
+    for (uint64_t k = 1; k <= counting.Count(OpKind::Read); ++k) {
+        Fault fault = readsOfTheRecord;
+        fault.k = k;
+        FaultyFiles faulty(fault);
+        const JobResult job = RunJob(scrambled, {.kind = kRestore, .files = &faulty});
+        EXPECT_EQ(job.result, 0) << k;
+        EXPECT_EQ(FileSize(scrambled), size + 32) << k;
+        EXPECT_EQ(ReadAt(scrambled, 0, 10'240'000), ends) << k;
+        EXPECT_FALSE(Exists(dir / "big")) << k;
+    }
+    const JobResult job = RunJob(scrambled, {.kind = kRestore});
+    ASSERT_EQ(job.result, 1) << U8(job.text);
+    EXPECT_EQ(ReadAt(dir / "big", 0, 10'240'000), head);
+    EXPECT_EQ(ReadAt(dir / "big", size - 10'240'000, 10'240'000), tail);
+}
+
+}  // namespace
+}  // namespace varnok::test
