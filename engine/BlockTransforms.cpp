@@ -100,13 +100,25 @@ bool InTwoHalves(EncDecWork& work, uint64_t start, const PartWork& partWork, uin
     return true;
 }
 
-// Raw of the block read from the output at `start`.
-bool RawChecksumAt(EncDecWork& work, uint64_t start, uint32_t& raw) {
-    const FileHandle& file = *work.outputHandle;
+void PutLittleEndian(uint8_t* out, uint64_t value) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Raw of the block at `start` read through `file`, and, when `units` is given, the checksum of
+// each of its units as eight little-endian bytes.
+bool ReadBlockAt(EncDecWork& work, const FileHandle& file, uint64_t start, uint8_t* units,
+                 uint32_t& raw) {
+    const uint64_t L = work.blockLength;
     const auto read = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
+        uint8_t* unit = units ? units + 8 * UnitCount(start, from) : nullptr;
         return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
             if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
             checksum.Add(data, chunk);
+            for (uint64_t first = at; unit && first < at + chunk; unit += 8) {
+                const uint64_t end = UnitEnd(start, L, first);
+                PutLittleEndian(unit, UnitChecksum(data + (first - at), end - first));
+                first = end;
+            }
             return true;
         });
     };
@@ -118,7 +130,7 @@ bool RawChecksumAt(EncDecWork& work, uint64_t start, uint32_t& raw) {
 
 }  // namespace
 
-bool ScrambleBlockAt(EncDecWork& work, bool keepChain) {
+bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum) {
     uint64_t start = 0;
     if (!WholeBlockAt(work, start)) return false;
     const FileHandle& file = *work.outputHandle;
@@ -128,7 +140,7 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain) {
                               BlockChecksum& checksum) {
         return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
             if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
-            checksum.Add(data, chunk);
+            if (foldChecksum) checksum.Add(data, chunk);
             const uint8_t* scrambled = key + at;
             if (keepChain) {
                 XorInto(key + at, data, chunk);
@@ -139,7 +151,10 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain) {
             return work.files->WriteAt(file, scrambled, chunk, start + at) == chunk;
         });
     };
-    if (!InTwoHalves(work, start, scramble, work.crcValue)) return false;
+    // What the halves fold is taken only when the block is folded.
+    uint32_t folded = work.crcValue;
+    if (!InTwoHalves(work, start, scramble, folded)) return false;
+    if (foldChecksum) work.crcValue = folded;
     return MoveBehind(work, start);
 }
 
@@ -169,26 +184,9 @@ bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step) {
     return MoveBehind(work, start);
 }
 
-bool SurveyBlock(EncDecWork& work, const FileHandle& file, uint64_t start, uint64_t* units,
+bool SurveyBlock(EncDecWork& work, const FileHandle& file, uint64_t start, uint8_t* units,
                  uint32_t& raw) {
-    const uint64_t L = work.blockLength;
-    const auto survey = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
-        uint64_t* unit = units + UnitCount(start, from);
-        return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
-            if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
-            checksum.Add(data, chunk);
-            for (uint64_t first = at; first < at + chunk;) {
-                const uint64_t end = UnitEnd(start, L, first);
-                *unit++ = UnitChecksum(data + (first - at), static_cast<size_t>(end - first));
-                first = end;
-            }
-            return true;
-        });
-    };
-    uint32_t value = 0;
-    if (!InTwoHalves(work, start, survey, value)) return false;
-    raw = ~value;
-    return true;
+    return ReadBlockAt(work, file, start, units, raw);
 }
 
 uint32_t RawKeyChecksum(const EncDecWork& work) {
@@ -200,10 +198,14 @@ uint32_t RawKeyChecksum(const EncDecWork& work) {
     return ~checksum.Value();
 }
 
-bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw) {
+bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw, uint8_t* units,
+                  uint64_t* unitCount) {
     uint64_t start = 0;
     uint32_t raw = 0;
-    if (!WholeBlockAt(work, start) || !RawChecksumAt(work, start, raw)) return false;
+    if (!WholeBlockAt(work, start) || !ReadBlockAt(work, *work.outputHandle, start, units, raw)) {
+        return false;
+    }
+    if (unitCount) *unitCount = UnitCount(start, work.blockLength);
     // A restored block is its scrambled block XOR the previous one, so its Raw is theirs
     // XORed. Without a table Update leaves the value as it is, and so does this.
     if (work.crc.HasTable()) {

@@ -13,11 +13,11 @@
 
 namespace varnok {
 
-// Scrambles the block: crcValue takes the block as it was, keyBuffer holds the chain value.
-// With keepChain, keyBuffer ends up holding the scrambled block, the chain value for the next
-// block; without it (the last block of a pass, after which the chain is never read) keyBuffer
-// is only read.
-bool ScrambleBlockAt(EncDecWork& work, bool keepChain);
+// Scrambles the block: crcValue takes the block as it was (unless `foldChecksum` is false,
+// when the caller has it already), keyBuffer holds the chain value. With keepChain, keyBuffer
+// ends up holding the scrambled block, the chain value for the next block; without it (the
+// last block of a pass, after which the chain is never read) keyBuffer is only read.
+bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum = true);
 
 struct RestoreStep {
     bool checkOnly = false;    // restore in memory only; write nothing
@@ -31,10 +31,11 @@ struct RestoreStep {
 // 10,240,000-byte buffer through memory for every block.
 bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step);
 
-// Reads the block at file offset `start` through `file` and writes nothing: the checksum of
-// each of its units (UnitChecksums.h; UnitCount(start, blockLength) of them) into `units`, and
-// its Raw checksum into `raw`. Two halves at once, meeting on a unit boundary, as above.
-bool SurveyBlock(EncDecWork& work, const FileHandle& file, uint64_t start, uint64_t* units,
+// Reads the block at file offset `start` through `file` and writes nothing to it: the checksum
+// of each of its units (UnitChecksums.h; UnitCount(start, blockLength) of them, eight
+// little-endian bytes each) into `units`, and its Raw checksum into `raw`. Two halves at once,
+// as above.
+bool SurveyBlock(EncDecWork& work, const FileHandle& file, uint64_t start, uint8_t* units,
                  uint32_t& raw);
 
 // Raw (Crc32Algebra.h) of the key stream in keyBuffer: the raw checksum of the chain value
@@ -44,7 +45,9 @@ uint32_t RawKeyChecksum(const EncDecWork& work);
 // One block of a check: folds the block as it would be restored into crcValue, from the raw
 // checksums of the scrambled blocks alone (Crc32Algebra.h). `previousRaw` holds Raw of the
 // previous scrambled block, or RawKeyChecksum before the first. Nothing is restored and
-// nothing but dataBuffer's first two chunks is written.
-bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw);
+// nothing but dataBuffer's first two chunks is written. With `units`, also the unit checksums
+// of the block as SurveyBlock gives them, and their number in `unitCount`.
+bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw, uint8_t* units = nullptr,
+                  uint64_t* unitCount = nullptr);
 
 }  // namespace varnok

@@ -116,7 +116,7 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
     }
 
     option.firstOfTwoPasses = 0;
-    if (work.inPlace) {
+    if (work.inPlace && !work.inPlace->Drafting()) {
         // An in-place scramble is checked before it takes its new name, held by this job.
         if (!work.inPlace->Seal(work)) return InPlaceStepFailed(engine, work, jobKind);
     } else if (jobKind == kScramble) {
@@ -172,6 +172,12 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
             return FailPieces(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
         }
         if (work.finalPath.empty()) work.finalPath = name;
+        // The check before a restore in place of the current method reads every block the
+        // restore rewrites: it starts the restore's recovery record on the way.
+        if (!writes && work.overwrite && work.option->firstOfTwoPasses &&
+            work.method == kMethod3) {
+            work.inPlace = InPlaceJob::Draft(work);
+        }
 
         if (writes && !work.outputHandle) {
             if (work.overwrite) {

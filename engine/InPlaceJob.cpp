@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "BlockChunks.h"
 #include "BlockTransforms.h"
 #include "Crc32Algebra.h"
 #include "RecoveryWalk.h"
@@ -63,10 +64,6 @@ bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16strin
     return CountUnits(record, record.unitCount);
 }
 
-void PutLittleEndian(uint8_t* out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Whether the checksum a restore will give matches the stamp or trailer it cuts off.
 bool EndMatches(const RecoveryRecord& record, uint32_t crcValue) {
     const uint8_t* end = record.endBytes.data();
@@ -80,93 +77,160 @@ bool EndMatches(const RecoveryRecord& record, uint32_t crcValue) {
 
 }  // namespace
 
+std::unique_ptr<InPlaceJob> InPlaceJob::Draft(EncDecWork& work) {
+    std::unique_ptr<InPlaceJob> job(new InPlaceJob());
+    std::u16string plainPath;
+    job->folder_ = FolderOf(work.workPath);
+    if (!work.inputHandle || !GetStamp(*work.inputHandle, job->draftStamp_) ||
+        !Plan(work, job->draftStamp_.size, job->record_, plainPath) ||
+        !job->OpenRecord(work, plainPath)) {
+        return nullptr;
+    }
+    job->record_.fileId = job->draftStamp_.id;
+    return job;
+}
+
+uint8_t* InPlaceJob::UnitBuffer(EncDecWork& work) const {
+    return work.dataBuffer.get() + 2 * kChunkBytes;
+}
+
+void InPlaceJob::AddUnits(EncDecWork& work, const uint8_t* units, uint64_t count) {
+    const size_t bytes = static_cast<size_t>(8 * count);
+    if (addFailed_ ||
+        work.files->WriteAt(recordOut_, units, bytes, headerLength_ + 8 * unitsAdded_) != bytes) {
+        addFailed_ = true;
+        return;
+    }
+    record_.unitsChecksum = ContinueUnitChecksum(record_.unitsChecksum, units, bytes);
+    unitsAdded_ += count;
+    ++regionsAdded_;
+}
+
 std::unique_ptr<InPlaceJob> InPlaceJob::Begin(EncDecWork& work) {
+    std::unique_ptr<InPlaceJob> draft = std::move(work.inPlace);
     std::unique_ptr<InPlaceJob> job(new InPlaceJob());
     job->file_ = std::move(work.inputHandles[0]);
     work.inputHandle = work.outputHandle = &job->file_;
     job->folder_ = FolderOf(work.workPath);
 
-    uint64_t size = 0;
+    FileStamp now;
     std::u16string plainPath;
-    if (!work.files->GetSize(job->file_, size) || !GetFileId(job->file_, job->record_.fileId) ||
-        !Plan(work, size, job->record_, plainPath) || !job->WriteRecord(work, plainPath)) {
-        work.inputHandle = work.outputHandle = nullptr;
-        return nullptr;
+    bool ready = GetStamp(job->file_, now) && Plan(work, now.size, job->record_, plainPath);
+    job->record_.fileId = now.id;
+    if (ready && draft && job->TakeDraft(*draft, now)) {
+        ready = job->FinishRecord(work);
+    } else {
+        if (draft) draft->DiscardTemp(work);
+        ready = ready && job->OpenRecord(work, plainPath) && job->SurveyRegions(work) &&
+                job->FinishRecord(work);
     }
     // The trailer's space, so that appending it cannot fail for want of space once the blocks
     // are scrambled. A file system that cannot reserve is used as it is: should the append
     // fail there, the job rolls back.
-    if (job->record_.kind == kScramble &&
-        !work.files->Reserve(job->file_, size, kTrailerSize) && LastError() != EOPNOTSUPP) {
+    if (ready && job->record_.kind == kScramble &&
+        !work.files->Reserve(job->file_, now.size, kTrailerSize) && LastError() != EOPNOTSUPP) {
         work.files->Remove(job->recordPath_);
+        ready = false;
+    }
+    if (!ready) {
+        job->DiscardTemp(work);
         work.inputHandle = work.outputHandle = nullptr;
         return nullptr;
     }
     return job;
 }
 
-bool InPlaceJob::WriteRecord(EncDecWork& work, const std::u16string& plainPath) {
-    FileSystem& files = *work.files;
-    RecoveryRecord& record = record_;
-    recordPath_ = RecordPath(plainPath);
-    const std::u16string temp = RecordTempPath(plainPath);
-    // A record left half written by a job that was cut off: whoever writes one holds the lock
-    // this job holds now.
-    if (NameExists(temp)) files.Remove(temp);
-    FileHandle out = files.CreateNew(temp);
-    if (!out.IsOpen()) return false;
-    const auto discard = [&] {
-        out.Close();
-        files.Remove(temp);
+bool InPlaceJob::TakeDraft(InPlaceJob& draft, const FileStamp& now) {
+    // The check pass read what the restore rewrites only if nothing changed the file since it
+    // began, and only if it read all of it into a record that is still the one it wrote.
+    uint64_t tempId = 0, draftId = 0;
+    const RecoveryRecord& planned = draft.record_;
+    if (draft.addFailed_ || !(draft.draftStamp_ == now) ||
+        draft.regionsAdded_ != record_.RegionCount() || draft.unitsAdded_ != record_.unitCount ||
+        planned.RegionCount() != record_.RegionCount() ||
+        planned.sizeAfter != record_.sizeAfter ||
+        draft.headerLength_ != EncodeRecordHeader(record_).size() ||
+        !FindFileId(draft.tempPath_, tempId) ||
+        !GetFileId(draft.recordOut_, draftId) || tempId != draftId) {
         return false;
-    };
+    }
+    record_.unitsChecksum = planned.unitsChecksum;
+    recordPath_ = std::move(draft.recordPath_);
+    tempPath_ = std::move(draft.tempPath_);
+    recordOut_ = std::move(draft.recordOut_);
+    headerLength_ = draft.headerLength_;
+    return true;
+}
 
-    headerLength_ = EncodeRecordHeader(record).size();
+bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainPath) {
+    FileSystem& files = *work.files;
+    recordPath_ = RecordPath(plainPath);
+    tempPath_ = RecordTempPath(plainPath);
+    // A record left half written by a job that was cut off: whoever writes one holds a lock
+    // on the file that keeps every other writer out.
+    if (NameExists(tempPath_)) files.Remove(tempPath_);
+    recordOut_ = files.CreateNew(tempPath_);
+    headerLength_ = EncodeRecordHeader(record_).size();
+    record_.unitsChecksum = 0;
+    return recordOut_.IsOpen();
+}
+
+void InPlaceJob::DiscardTemp(EncDecWork& work) {
+    uint64_t tempId = 0, ownId = 0;
+    if (recordOut_.IsOpen() && GetFileId(recordOut_, ownId) && FindFileId(tempPath_, tempId) &&
+        tempId == ownId) {
+        work.files->Remove(tempPath_);
+    }
+    recordOut_.Close();
+}
+
+bool InPlaceJob::SurveyRegions(EncDecWork& work) {
+    const RecoveryRecord& record = record_;
     const uint64_t L = record.blockLength;
     const bool scramble = record.kind == kScramble;
     // The checksum the finished job stands for: of the blocks before a scramble, of the blocks
     // a restore gives (Crc32Algebra.h: Raw(P) = Raw(C) ^ Raw(previous C), the key first).
     uint32_t crcValue = 0xFFFFFFFFu;
     uint32_t previousRaw = scramble ? 0 : RawKeyChecksum(work);
-    std::vector<uint64_t> units;
-    std::vector<uint8_t> bytes;
-    uint64_t unitBase = 0;
-    record.unitsChecksum = 0;
+    uint8_t* units = UnitBuffer(work);
     for (uint64_t i = 0; i < record.RegionCount(); ++i) {
         const uint64_t start = record.RegionStart(i);
-        units.resize(static_cast<size_t>(UnitCount(start, L)));
         uint32_t raw = 0;
-        if (!SurveyBlock(work, file_, start, units.data(), raw)) return discard();
-        bytes.resize(8 * units.size());
-        for (size_t u = 0; u < units.size(); ++u) PutLittleEndian(&bytes[8 * u], units[u]);
-        if (files.WriteAt(out, bytes.data(), bytes.size(), headerLength_ + 8 * unitBase) !=
-            bytes.size()) {
-            return discard();
-        }
-        record.unitsChecksum = ContinueUnitChecksum(record.unitsChecksum, bytes.data(), bytes.size());
-        unitBase += units.size();
+        if (!SurveyBlock(work, file_, start, units, raw)) return false;
+        AddUnits(work, units, UnitCount(start, L));
+        if (addFailed_) return false;
         crcValue = UpdateFromRaw(crcValue, scramble ? raw : raw ^ previousRaw, L);
         previousRaw = raw;
     }
+    plainChecksum_ = crcValue;
     if (scramble) {
-        BuildTrailer(crcValue, EndBlocksFor(record.sizeBefore), record.endBytes.data());
-    } else {
-        const size_t count = record.endBytes.size();
-        if (files.ReadAt(file_, record.endBytes.data(), count, record.sizeAfter) != count) {
-            return discard();
-        }
-        // The file may have changed since its check pass: a restore that would not give the
-        // checked content does not begin.
-        if (!EndMatches(record, crcValue)) return discard();
+        BuildTrailer(crcValue, EndBlocksFor(record.sizeBefore), record_.endBytes.data());
+        return true;
     }
-    const std::vector<uint8_t> header = EncodeRecordHeader(record);
-    if (files.WriteAt(out, header.data(), header.size(), 0) != header.size() ||
-        !files.Sync(out)) {
-        return discard();
+    // The file may have changed since its check pass: a restore that would not give the
+    // checked content does not begin.
+    const size_t count = record.endBytes.size();
+    return work.files->ReadAt(file_, record_.endBytes.data(), count, record.sizeAfter) == count &&
+           EndMatches(record_, crcValue);
+}
+
+bool InPlaceJob::FinishRecord(EncDecWork& work) {
+    FileSystem& files = *work.files;
+    const size_t count = record_.endBytes.size();
+    if (record_.kind == kRestore &&
+        files.ReadAt(file_, record_.endBytes.data(), count, record_.sizeAfter) != count) {
+        DiscardTemp(work);
+        return false;
     }
-    out.Close();
-    if (!files.MoveNoReplace(temp, recordPath_)) {
-        files.Remove(temp);
+    const std::vector<uint8_t> header = EncodeRecordHeader(record_);
+    if (files.WriteAt(recordOut_, header.data(), header.size(), 0) != header.size() ||
+        !files.Sync(recordOut_)) {
+        DiscardTemp(work);
+        return false;
+    }
+    recordOut_.Close();
+    if (!files.MoveNoReplace(tempPath_, recordPath_)) {
+        files.Remove(tempPath_);
         return false;
     }
     if (!files.SyncFolder(folder_)) {
@@ -201,6 +265,10 @@ bool InPlaceJob::Commit(EncDecWork& work) {
 }
 
 bool InPlaceJob::Abort(CEncDec& engine, EncDecWork& work) {
+    if (Drafting()) {
+        DiscardTemp(work);
+        return true;
+    }
     const WalkResult result = RecoverWithRecord(engine, work, record_, file_, recordPath_,
                                                 headerLength_, folder_, record_.nameBefore, false);
     file_.Close();

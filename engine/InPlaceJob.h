@@ -33,10 +33,25 @@ namespace varnok {
 
 class InPlaceJob {
 public:
+    // Before the check pass that precedes a restore in place of a method-3 file: starts the
+    // record, so that the check pass, which reads every block the restore will rewrite, can
+    // give it their unit checksums (AddUnits) and the restore need not read them again. Null
+    // when no record can be started; the restore then reads the blocks itself.
+    static std::unique_ptr<InPlaceJob> Draft(EncDecWork& work);
+    // Whether this is such a start (no file is held, nothing is written to it yet).
+    bool Drafting() const { return !file_.IsOpen(); }
+    // Room for the unit checksums of one block (at most 160,008 bytes, in dataBuffer behind
+    // the two chunks a block's halves are read through), and their addition to the record,
+    // block after block.
+    uint8_t* UnitBuffer(EncDecWork& work) const;
+    void AddUnits(EncDecWork& work, const uint8_t* units, uint64_t count);
+
     // Step 1 for the writing pass the driver is about to run on the work file it has opened
     // for writing (entry 0 of inputHandles). The job takes that handle over and points
-    // inputHandle and outputHandle at it. Returns null when the pass must not start (nothing
-    // changed, the handle closed and both pointers null).
+    // inputHandle and outputHandle at it. A draft in work.inPlace is taken over when the file
+    // has not changed since its check pass began (identity, size, change times); otherwise
+    // the blocks are read here. Returns null when the pass must not start (nothing changed,
+    // the handle closed and both pointers null).
     static std::unique_ptr<InPlaceJob> Begin(EncDecWork& work);
 
     // Step 3. False when the file could not be synced.
@@ -44,22 +59,40 @@ public:
     // Step 4; on success the record is removed and the file closed. False when the job did
     // not reach its new state (the caller then aborts).
     bool Commit(EncDecWork& work);
-    // Rolls the file back to its state before the job; true when it is. The file is closed.
+    // Rolls the file back to its state before the job (a draft is only removed); true when it
+    // is. The file is closed.
     bool Abort(CEncDec& engine, EncDecWork& work);
 
     const RecoveryRecord& record() const { return record_; }
+    // A scramble's checksum of the blocks as they were: the one its trailer carries.
+    uint32_t PlainChecksum() const { return plainChecksum_; }
     // Where the file is once the job is done.
     std::u16string PathAfter() const { return folder_ + record_.nameAfter; }
 
 private:
     InPlaceJob() = default;
-    bool WriteRecord(EncDecWork& work, const std::u16string& plainPath);
+    // The record under its temporary name, for the plan in record_.
+    bool OpenRecord(EncDecWork& work, const std::u16string& plainPath);
+    // Reads every region and adds its units; a restore's end is checked against them.
+    bool SurveyRegions(EncDecWork& work);
+    // The end bytes and the header; then the record is synced and moved to its name.
+    bool FinishRecord(EncDecWork& work);
+    // Removes the record under its temporary name, if it is still this job's.
+    void DiscardTemp(EncDecWork& work);
+    bool TakeDraft(InPlaceJob& draft, const platform::FileStamp& now);
 
     RecoveryRecord record_;
     FileHandle file_;  // the work file, open for writing and locked until the job ends
     std::u16string folder_;
     std::u16string recordPath_;
+    std::u16string tempPath_;
+    FileHandle recordOut_;  // the record while it is being written
     uint64_t headerLength_ = 0;
+    uint64_t unitsAdded_ = 0;
+    uint64_t regionsAdded_ = 0;
+    bool addFailed_ = false;
+    uint32_t plainChecksum_ = 0;
+    platform::FileStamp draftStamp_;  // the file when the check pass began (drafts)
 };
 
 }  // namespace varnok

@@ -1,7 +1,5 @@
 #include "Method3.h"
 
-#include <cstring>
-
 #include "BlockTransforms.h"
 #include "InPlaceJob.h"
 #include "Trailer.h"
@@ -95,18 +93,13 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     const uint64_t denominator = copied ? 4 * N * L + work.fileSize : 4 * N;
 
     if (copied && !CopyWholeFile(engine, work, denominator)) return FailBlock(work);
-    // After the last block the chain value is never read again.
-    const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last); };
+    // In place the blocks were read for the recovery record before any was written, and
+    // their checksum taken then; they are not folded again. After the last block the chain
+    // value is never read again.
+    const bool folds = !work.inPlace;
+    const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last, folds); };
     if (!TransformEnds(engine, work, 0, copied, denominator, forward)) return 0;
-    // In place the recovery record holds the trailer the blocks were read for; blocks that
-    // gave another checksum were not the blocks recorded.
-    if (work.inPlace) {
-        uint8_t record[kTrailerSize];
-        BuildTrailer(work.crcValue, work.endBlocks, record);
-        if (std::memcmp(record, work.inPlace->record().endBytes.data(), kTrailerSize) != 0) {
-            return FailBlock(work);
-        }
-    }
+    if (work.inPlace) work.crcValue = work.inPlace->PlainChecksum();
     if (WriteTrailer(work) <= 0) return 0;
     // In place the file takes its new name once the check pass has read it (InPlaceJob.h).
     return 1;
@@ -134,7 +127,15 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     const uint64_t behind = static_cast<uint64_t>(trailer);
     if (checkOnly) {
         uint32_t previousRaw = RawKeyChecksum(work);
-        const auto check = [&](bool) { return CheckBlockAt(work, previousRaw); };
+        // Before a restore in place the blocks' unit checksums go to its recovery record.
+        InPlaceJob* draft = work.inPlace && work.inPlace->Drafting() ? work.inPlace.get() : nullptr;
+        uint8_t* units = draft ? draft->UnitBuffer(work) : nullptr;
+        const auto check = [&](bool) {
+            uint64_t count = 0;
+            if (!CheckBlockAt(work, previousRaw, units, &count)) return false;
+            if (draft) draft->AddUnits(work, units, count);
+            return true;
+        };
         if (!TransformEnds(engine, work, behind, false, denominator, check)) return 0;
         return VerifyTrailer(work) > 0 ? 1 : 0;
     }

@@ -285,6 +285,18 @@ bool GetFileId(const FileHandle& file, uint64_t& id) {
     return true;
 }
 
+bool GetStamp(const FileHandle& file, FileStamp& stamp) {
+    if (!file.IsOpen()) return Fail(EBADF);
+    struct stat st;
+    if (fstat(file.fd(), &st) != 0) return Fail(errno);
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    stamp = {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+             nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    return true;
+}
+
 bool FindFileId(const std::u16string& path, uint64_t& id) {
     std::string name;
     if (!SystemPath(path, name)) return false;

@@ -127,6 +127,16 @@ bool Remove(const std::u16string& path);
 // The file's identity on its file system (the inode number): a file keeps it when it is moved
 // and a copy does not have it.
 bool GetFileId(const FileHandle& file, uint64_t& id);
+// What tells whether a file has changed since it was looked at: its identity, size and the
+// times of its last change of content and of any change (which no program can set back).
+struct FileStamp {
+    uint64_t id = 0;
+    uint64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t changed = 0;   // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+bool GetStamp(const FileHandle& file, FileStamp& stamp);
 // The identity of the regular file a name stands for, without following a symbolic link;
 // false (ENOENT, or EINVAL for anything but a regular file) when there is none.
 bool FindFileId(const std::u16string& path, uint64_t& id);
