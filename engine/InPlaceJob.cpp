@@ -5,6 +5,7 @@
 #include "BlockChunks.h"
 #include "BlockTransforms.h"
 #include "Crc32Algebra.h"
+#include "KeyStream.h"
 #include "RecoveryWalk.h"
 #include "SideFiles.h"
 #include "TailStamp.h"
@@ -191,7 +192,7 @@ bool InPlaceJob::SurveyRegions(EncDecWork& work) {
     // The checksum the finished job stands for: of the blocks before a scramble, of the blocks
     // a restore gives (Crc32Algebra.h: Raw(P) = Raw(C) ^ Raw(previous C), the key first).
     uint32_t crcValue = 0xFFFFFFFFu;
-    uint32_t previousRaw = scramble ? 0 : RawKeyChecksum(work);
+    uint32_t previousRaw = scramble ? 0 : KeyStreamRaw(work);
     uint8_t* units = UnitBuffer(work);
     for (uint64_t i = 0; i < record.RegionCount(); ++i) {
         const uint64_t start = record.RegionStart(i);

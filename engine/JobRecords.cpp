@@ -33,6 +33,8 @@ void EncDecWork::Clear() {
     bufferFill = 0;
     inputHandle = outputHandle = nullptr;
     keyStreamHeld = KeyStreamTag();
+    rawKeyTag = KeyStreamTag();
+    rawKey = 0;
     crc.Release();
     crcValue = 0;
     chainToggle = 0;

@@ -114,6 +114,11 @@ struct EncDecWork {
     // keyBuffer clears `held`. A pass that finds its own key stream there does not build it
     // again (a restore pass after its check pass, which only reads the key).
     KeyStreamTag keyStreamHeld;
+    // Raw (Crc32Algebra.h) of the key stream `rawKeyTag` names: all a check of the current
+    // method needs of its key, so that the check after a scramble need not build the key again
+    // (KeyStream.h).
+    KeyStreamTag rawKeyTag;
+    uint32_t rawKey = 0;
     CCrc32 crc;
     uint32_t crcValue = 0;
     platform::LargeBuffer dataBuffer;

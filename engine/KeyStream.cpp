@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BlockTransforms.h"
 #include "DefaultKey.h"
 
 namespace varnok {
@@ -51,7 +52,9 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
 
 void InitKey(EncDecWork& work) {
     const std::u16string& password = work.option->password;
-    if (!work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
+    const bool rawOnly = work.option->kind == kCheck && work.method == kMethod3 &&
+                         work.rawKeyTag.Names(password, work.method, work.blockLength);
+    if (!rawOnly && !work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
         FillKeyStream(password, work.method, work.keyBuffer.get(), work.blockLength);
         work.keyStreamHeld = {true, password, work.method, work.blockLength};
     }
@@ -65,6 +68,15 @@ void InitKey(EncDecWork& work) {
     work.chainToggle = 1;
     work.strideLeft = work.strideLength;
     work.kind = work.option->kind;
+}
+
+uint32_t KeyStreamRaw(EncDecWork& work) {
+    const std::u16string& password = work.option->password;
+    if (!work.rawKeyTag.Names(password, work.method, work.blockLength)) {
+        work.rawKey = RawKeyChecksum(work);
+        work.rawKeyTag = {true, password, work.method, work.blockLength};
+    }
+    return work.rawKey;
 }
 
 }  // namespace varnok

@@ -2,6 +2,7 @@
 
 #include "BlockTransforms.h"
 #include "InPlaceJob.h"
+#include "KeyStream.h"
 #include "Trailer.h"
 #include "platform/FileService.h"
 
@@ -90,6 +91,8 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     const uint64_t N = static_cast<uint64_t>(work.endBlocks);
     const uint64_t L = work.blockLength;
     const bool copied = !work.overwrite;
+    // Kept for the check pass that follows, before the chain overwrites the key stream.
+    KeyStreamRaw(work);
     const uint64_t denominator = copied ? 4 * N * L + work.fileSize : 4 * N;
 
     if (copied && !CopyWholeFile(engine, work, denominator)) return FailBlock(work);
@@ -126,7 +129,7 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     if (!work.outputHandle) return FailBlock(work);
     const uint64_t behind = static_cast<uint64_t>(trailer);
     if (checkOnly) {
-        uint32_t previousRaw = RawKeyChecksum(work);
+        uint32_t previousRaw = KeyStreamRaw(work);
         // Before a restore in place the blocks' unit checksums go to its recovery record.
         InPlaceJob* draft = work.inPlace && work.inPlace->Drafting() ? work.inPlace.get() : nullptr;
         uint8_t* units = draft ? draft->UnitBuffer(work) : nullptr;

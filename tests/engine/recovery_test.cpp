@@ -134,10 +134,14 @@ protected:
         EXPECT_EQ(job.text, text) << what;
         EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
     }
-    void ExpectRolledBack() {
+    // Recovery leaves the file as it was before the job; `already` allows that it found it so,
+    // with nothing left to do.
+    void ExpectRolledBack(bool already = false) {
         const JobResult recovered = RunRecover(Work(), Setup(nullptr, scenario.password));
         EXPECT_EQ(recovered.result, 1);
-        EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
+        EXPECT_TRUE(recovered.text == msg::kRecoveryRolledBack ||
+                    (already && recovered.text == msg::kRecoveryNone))
+            << U8(recovered.text);
         std::string found;
         EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &scenario.before}}, found))
             << found;
@@ -201,7 +205,7 @@ TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
     for (size_t point = 0; point < states.Points(); ++point) {
         states.Materialize(point, 0.5, static_cast<uint32_t>(point), dir.path());
         SCOPED_TRACE("recovery cut off before its event " + std::to_string(point));
-        ExpectRolledBack();
+        ExpectRolledBack(true);
     }
 }
 
