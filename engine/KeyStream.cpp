@@ -50,14 +50,19 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
 
 }  // namespace
 
-void InitKey(EncDecWork& work) {
+void BuildKeyStream(EncDecWork& work) {
     const std::u16string& password = work.option->password;
-    const bool rawOnly = work.option->kind == kCheck && work.method == kMethod3 &&
-                         work.rawKeyTag.Names(password, work.method, work.blockLength);
-    if (!rawOnly && !work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
+    if (!work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
         FillKeyStream(password, work.method, work.keyBuffer.get(), work.blockLength);
         work.keyStreamHeld = {true, password, work.method, work.blockLength};
     }
+}
+
+void InitKey(EncDecWork& work) {
+    const bool rawOnly =
+        work.option->kind == kCheck && work.method == kMethod3 &&
+        work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
+    if (!rawOnly) BuildKeyStream(work);
     work.crc.BuildTable();
     work.remaining = work.fileSize;
     work.inputHandle = work.outputHandle = nullptr;

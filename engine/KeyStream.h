@@ -7,6 +7,10 @@
 
 namespace varnok {
 
+// Makes the first blockLength bytes of keyBuffer the key stream of the option's password for
+// work.method, unless they are that already (keyStreamHeld).
+void BuildKeyStream(EncDecWork& work);
+
 // Fills the first blockLength bytes of keyBuffer with the key stream of the option's password,
 // builds the checksum table and resets the counters, the checksum and the chain of the pass.
 // A check pass of the current method only needs the key stream's Raw checksum (KeyStreamRaw):

@@ -31,7 +31,7 @@ WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& 
     const bool scramble = record.kind == kScramble;
     work.method = record.method;
     work.blockLength = L;
-    InitKey(work);
+    BuildKeyStream(work);
     // `other` starts as the chain value of the region at hand (the key stream for the first);
     // XORed with the region it holds each unit's other state, and it ends up holding the chain
     // value for the next region.
