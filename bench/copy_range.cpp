@@ -1,5 +1,6 @@
 // The plain copy a new-file job is measured against: the whole file into a new file with
-// copy_file_range, as `cp` does on this system.
+// copy_file_range, as `cp` does on this system, and then synced (a new-file job syncs its
+// output before giving it its name).
 //
 //   copy_range SOURCE TARGET      (TARGET must not exist)
 #include <fcntl.h>
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
         }
         left -= n;
     }
-    return close(out) == 0 && close(in) == 0 ? 0 : 1;
+    return fdatasync(out) == 0 && close(out) == 0 && close(in) == 0 ? 0 : 1;
 }

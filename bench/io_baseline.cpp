@@ -4,12 +4,14 @@
 //   io_baseline scramble FILE       FILE becomes FILE.vnv, 32 bytes longer
 //   io_baseline restore FILE.vnv    FILE.vnv becomes FILE, 32 bytes shorter
 //
-// It makes the engine's opens (with their locks), reads, writes, truncation and move, through
-// the engine's own file services, at the same offsets and in the same chunks: the blocks of
-// both ends are read and written back unchanged, and the 32-byte record is appended as zeros
-// and cut off again. So `scramble` then `restore` leaves the file as it was. The reads of the
-// 16-byte stamp and of the record (detection, probe, count, verification) are made as the
-// engine makes them. Its one chunk buffer comes from the same huge-page allocation as the
+// It makes the engine's opens (with their locks), reads, writes, syncs, truncation and moves,
+// through the engine's own file services, at the same offsets and in the same chunks: the
+// blocks of both ends are read and written back unchanged, and the 32-byte record is appended
+// as zeros and cut off again. So `scramble` then `restore` leaves the file as it was. The
+// reads of the 16-byte stamp and of the record (detection, probe, count, verification) are
+// made as the engine makes them, and so is the recovery record beside the file (its bytes as
+// zeros): written while the blocks are first read, synced, named, the folder synced, and
+// removed at the end. Its one chunk buffer comes from the same huge-page allocation as the
 // engine's buffers, so that neither side pays for small page faults the other avoids.
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +19,10 @@
 #include <vector>
 
 #include "BlockChunks.h"
+#include "SideFiles.h"
 #include "Text.h"
 #include "Trailer.h"
+#include "UnitChecksums.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
 
@@ -86,18 +90,54 @@ bool RecordPass(const std::u16string& path, bool restore, uint8_t* chunk) {
     return ReadLast(file, size, kTrailerSize);
 }
 
+// The recovery record of a job on `plainPath` rewriting the blocks of `contentSize` bytes of
+// content: its unit checksums (zeros here) are written while the blocks are read; the caller
+// then names it.
+class Record {
+public:
+    Record(const std::u16string& plainPath, uint64_t contentSize)
+        : path_(RecordPath(plainPath)), temp_(RecordTempPath(plainPath)) {
+        for (uint64_t start : BlockOffsets(contentSize)) bytes_ += 8 * UnitCount(start, kBlock);
+        out_ = CreateNew(temp_);
+    }
+    bool Write() {
+        const std::vector<uint8_t> zeros(static_cast<size_t>(bytes_ + 200));
+        return (out_.IsOpen() && platform::Write(out_, zeros.data(), zeros.size()) == zeros.size()) ||
+               Fail("record");
+    }
+    bool Name() {
+        return (Sync(out_) && MoveNoReplace(temp_, path_) && SyncFolder(FolderOf(path_))) ||
+               Fail("naming the record");
+    }
+    bool Remove() { return platform::Remove(path_) || Fail("removing the record"); }
+
+private:
+    std::u16string path_;
+    std::u16string temp_;
+    uint64_t bytes_ = 0;
+    FileHandle out_;
+};
+
 bool Scramble(const std::u16string& path, uint8_t* chunk) {
     const std::u16string scrambled = path + u".vnv";
     {
         FileHandle file = OpenExisting(path, Access::ReadWrite, Sharing::ReadOnly);
         uint64_t size = 0;
         if (!file.IsOpen() || !GetSize(file, size)) return Fail("open");
+        Record record(path, size);
+        if (!PassOverBlocks(file, size, false, chunk) || !record.Write() || !record.Name()) {
+            return false;
+        }
+        if (!Reserve(file, size, kTrailerSize) && LastError() != EOPNOTSUPP) return Fail("reserve");
         if (!PassOverBlocks(file, size, true, chunk)) return false;
-        const uint8_t record[kTrailerSize] = {};
-        if (WriteAt(file, record, kTrailerSize, size) != kTrailerSize) return Fail("append");
+        const uint8_t trailer[kTrailerSize] = {};
+        if (WriteAt(file, trailer, kTrailerSize, size) != kTrailerSize || !Sync(file)) {
+            return Fail("append");
+        }
+        if (!ChangeLock(file, false) || !RecordPass(path, false, chunk)) return false;
+        if (!MoveNoReplace(path, scrambled) || !SyncFolder(FolderOf(path))) return Fail("move");
+        return record.Remove();
     }
-    if (!MoveNoReplace(path, scrambled)) return Fail("move");
-    return RecordPass(scrambled, false, chunk);
 }
 
 bool Restore(const std::u16string& path, uint8_t* chunk) {
@@ -106,8 +146,26 @@ bool Restore(const std::u16string& path, uint8_t* chunk) {
         std::fprintf(stderr, "io_baseline: restore takes a FILE.vnv\n");
         return false;
     }
-    if (!RecordPass(path, false, chunk) || !RecordPass(path, true, chunk)) return false;
-    return MoveNoReplace(path, path.substr(0, path.size() - ext.size())) || Fail("move");
+    const std::u16string plain = path.substr(0, path.size() - ext.size());
+    uint64_t size = 0;
+    if (!FindFileSize(path, size)) return Fail("size");
+    // The check pass writes the record's unit checksums as it reads the blocks.
+    Record record(plain, size - kTrailerSize);
+    if (!RecordPass(path, false, chunk) || !record.Write() || !record.Name()) return false;
+    {
+        if (!ReadStamp(path)) return false;
+        FileHandle file = OpenExisting(path, Access::ReadWrite, Sharing::ReadOnly);
+        if (!file.IsOpen()) return Fail("open");
+        if (!ReadLast(file, size, kTrailerSize) || !ReadLast(file, size, kTrailerSize) ||
+            !PassOverBlocks(file, size - kTrailerSize, true, chunk)) {
+            return false;
+        }
+        if (!Sync(file) || !Truncate(file, size - kTrailerSize) || !Sync(file)) {
+            return Fail("truncate");
+        }
+        if (!MoveNoReplace(path, plain) || !SyncFolder(FolderOf(path))) return Fail("move");
+    }
+    return record.Remove();
 }
 
 }  // namespace

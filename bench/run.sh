@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Benchmark of varnok-cli against the bare file work of its jobs, a plain copy, two whole-file
-# encryption tools and zlib's CRC-32. Builds a Release tree in bench/build, makes its own data
-# in a folder there (on the same file system as the work tree), runs every comparison by turns
-# (A B A B ..., several rounds), prints one table of medians and ratios and removes its data.
-# Not part of ./test.sh. Needs about 10 GB free; takes a few minutes.
+# encryption tools and zlib's CRC-32, and of its in-place jobs against those of a reference
+# release (REFERENCE, a commit of this repository: by default the one before in-place jobs kept
+# a recovery record). Builds a Release tree in bench/build (and the reference in
+# bench/build-reference), makes its own data in a folder there (on the same file system as the
+# work tree) and on a tmpfs (mounted when run as root, else /dev/shm), runs every comparison by
+# turns (A B A B ..., several rounds), prints one table of medians and ratios and removes its
+# data. Not part of ./test.sh. Needs about 10 GB free and 2.5 GB of memory; takes a few
+# minutes.
 #
-#   bench/run.sh            full run
-#   ROUNDS=3 bench/run.sh   fewer rounds (a quick look; figures are noisier)
+#   bench/run.sh                     full run
+#   ROUNDS=3 bench/run.sh            fewer rounds (a quick look; figures are noisier)
+#   REFERENCE=<commit> bench/run.sh  compare the in-place jobs with another commit
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +44,18 @@ cmake --build "$build" >&2
 bin="$build/bin"
 cli="$bin/varnok-cli"
 
+# The reference release: the same sources at REFERENCE, built the same way.
+reference=${REFERENCE:-ddfe075}
+reference_src="$root/bench/build-reference-src"
+reference_build="$root/bench/build-reference"
+rm -rf "$reference_src"
+mkdir -p "$reference_src"
+git -C "$root" archive "$reference" | tar -x -C "$reference_src"
+cmake -S "$reference_src" -B "$reference_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVARNOK_BUILD_TESTS=OFF >&2
+cmake --build "$reference_build" >&2
+reference_cli="$reference_build/bin/varnok-cli"
+
 # --- Data --------------------------------------------------------------------------------------
 need_kb=$((10 * 1024 * 1024))
 free_kb=$(df -Pk "$build" | awk 'NR == 2 { print $4 }')
@@ -47,9 +64,23 @@ if [ "$free_kb" -lt "$need_kb" ]; then
   exit 1
 fi
 data=$(mktemp -d "$build/data.XXXXXX")
-trap 'rm -rf "$data"' EXIT
+memory=$(mktemp -d "$build/tmpfs.XXXXXX")
+mounted=0
+cleanup() {
+  rm -rf "$data"
+  if [ "$mounted" = 1 ]; then umount "$memory"; fi
+  rm -rf "$memory"
+}
+trap cleanup EXIT
 times="$data/times"
 mkdir "$times"
+# A file system without a device to flush: a tmpfs of its own when run as root, else /dev/shm.
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=2200m tmpfs "$memory" 2>/dev/null; then
+  mounted=1
+else
+  rmdir "$memory"
+  memory=$(mktemp -d /dev/shm/varnok-bench.XXXXXX)
+fi
 
 big_size=2048000000
 small_size=20480000
@@ -61,6 +92,7 @@ truncate -s "$sparse_size" "$data/sparse"
 mkdir "$data/files" "$data/batch"
 head -c $((1000 * 4096)) /dev/urandom | split -b 4096 -a 4 -d - "$data/files/f"
 for i in $(seq -w 1 100); do truncate -s "$small_size" "$data/batch/b$i"; done
+cp "$data/big" "$memory/big"
 age-keygen -o "$data/age.key" 2>/dev/null
 age_recipient=$(age-keygen -y "$data/age.key")
 sync
@@ -119,6 +151,40 @@ untimed "$cli" scramble "$data/big"  # warm-up: brings both ends into the page c
 untimed "$cli" restore "$data/big.vnv"
 sync
 by_turns "$inplace_rounds" varnok_in_place baseline_in_place
+
+# --- 1b. In place against the reference release, on tmpfs and on the project's disk -----------
+log "in place: varnok-cli against the reference ($reference), on tmpfs and on disk, $inplace_rounds rounds"
+memory_current() {
+  timed memory_scramble_current 0 "$cli" scramble "$memory/big"
+  timed memory_restore_current 0 "$cli" restore "$memory/big.vnv"
+}
+memory_reference() {
+  timed memory_scramble_reference 0 "$reference_cli" scramble "$memory/big"
+  timed memory_restore_reference 0 "$reference_cli" restore "$memory/big.vnv"
+}
+disk_reference() {
+  timed disk_scramble_reference 0 "$reference_cli" scramble "$data/big"
+  timed disk_restore_reference 0 "$reference_cli" restore "$data/big.vnv"
+}
+by_turns "$inplace_rounds" memory_current memory_reference
+by_turns "$inplace_rounds" varnok_in_place disk_reference
+
+# --- 1c. The ways of keeping an in-place job safe, by their bare file work ----------------------
+log "recovery record: journal, checksums and checksums per block, $inplace_rounds rounds"
+record_mode() {
+  local where=$1 mode=$2
+  local file="$data/big"
+  [ "$where" = memory ] && file="$memory/big"
+  timed "record_${where}_${mode}" 0 "$bin/record_modes" "$mode" "$file"
+}
+for where in disk memory; do
+  for mode in none journal checksums per-block; do
+    eval "mode_${mode//-/_}_$where() { record_mode $where $mode; }"
+  done
+  by_turns "$inplace_rounds" "mode_none_$where" "mode_journal_$where" "mode_checksums_$where" \
+    "mode_per_block_$where"
+done
+record_beside() { "$bin/record_modes" "$1" "$memory/big"; }
 
 # --- 2. Into a new file against a plain copy ----------------------------------------------------
 log "new file: varnok-cli --same-folder against copy_file_range, $copy_rounds rounds"
@@ -219,11 +285,33 @@ for job in scramble restore; do
   row "in place $job, 2,048,000,000 B vs bare I/O" "$(seconds "$v")" "$(seconds "$b")" "$r" "<= 1.25" \
     "$(verdict "$r" "<=" 1.25)"
 done
+for job in scramble restore; do
+  v=$(median "memory_${job}_current") b=$(median "memory_${job}_reference")
+  r=$(ratio "$v" "$b")
+  row "in place $job on tmpfs vs reference" "$(seconds "$v")" "$(seconds "$b")" "$r" \
+    "<= 1.25" "$(verdict "$r" "<=" 1.25)"
+done
+for job in scramble restore; do
+  v=$(median "varnok_${job}_inplace") b=$(median "disk_${job}_reference")
+  row "in place $job on disk (all syncs) vs reference" "$(seconds "$v")" "$(seconds "$b")" \
+    "$(ratio "$v" "$b")" "report" "(reference: no syncs)"
+done
+rewritten=$((2 * (big_size / 1024000000) * 10240000))
+for where in disk memory; do
+  b=$(median "record_${where}_none")
+  for mode in journal checksums per-block; do
+    v=$(median "record_${where}_${mode}")
+    beside=$(record_beside "$mode")
+    row "record: $mode, on $([ "$where" = memory ] && echo tmpfs || echo disk), vs none" \
+      "$(seconds "$v")" "$(seconds "$b")" "$(ratio "$v" "$b")" "report" \
+      "($(awk -v a="$beside" -v r="$rewritten" 'BEGIN { printf "%.2f", 100 * a / r }') % of rewritten bytes beside)"
+  done
+done
 v=$(median varnok_scramble_newfile) b=$(median copy_plain) r=$(ratio "$v" "$b")
-row "new-file scramble vs copy_file_range copy" "$(seconds "$v")" "$(seconds "$b")" "$r" "<= 1.1" \
+row "new-file scramble vs synced copy_file_range" "$(seconds "$v")" "$(seconds "$b")" "$r" "<= 1.1" \
   "$(verdict "$r" "<=" 1.1)"
 v=$(median varnok_restore_newfile) b=$(median copy_scrambled) r=$(ratio "$v" "$b")
-row "new-file restore vs copy_file_range copy" "$(seconds "$v")" "$(seconds "$b")" "$r" "<= 1.1" \
+row "new-file restore vs synced copy_file_range" "$(seconds "$v")" "$(seconds "$b")" "$r" "<= 1.1" \
   "$(verdict "$r" "<=" 1.1)"
 v=$(median varnok_scramble_tools)
 for tool in openssl age; do
