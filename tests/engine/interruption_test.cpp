@@ -24,6 +24,14 @@
 namespace varnok::test {
 namespace {
 
+// Every case in an optimised build (./test.sh); every seventeenth in a Debug build, where the
+// sanitizers look for other faults and each job takes many times as long.
+#if defined(NDEBUG)
+constexpr uint64_t kStep = 1;
+#else
+constexpr uint64_t kStep = 17;
+#endif
+
 uint64_t IdOf(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
@@ -89,7 +97,7 @@ TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
 
     const FaultMode modes[] = {FaultMode::Eio, FaultMode::NoSpace, FaultMode::Short};
     for (OpKind kind : kAllOpKinds) {
-        for (uint64_t k = 1; k <= counting.Count(kind); ++k) {
+        for (uint64_t k = 1; k <= counting.Count(kind); k += kStep) {
             const uint64_t turn = k + static_cast<uint64_t>(kind);
             const Fault fault{kind, k, modes[turn % 3], turn / 3 % 2 == 1};
             const bool transfers = kind == OpKind::Read || kind == OpKind::Write;
@@ -140,7 +148,7 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
     const CrashStates states({{scenario.workName, id, &scenario.before}}, recording.Events());
     // Each crash point once with every write since the last sync kept or lost unit by unit at
     // random, and with all of them kept or all lost at every eighth point.
-    for (size_t point = 0; point < states.Points(); ++point) {
+    for (size_t point = 0; point < states.Points(); point += kStep) {
         for (const double keep : {0.5, 0.0, 1.0}) {
             if (keep != 0.5 && point % 8 != 0) continue;
             const std::string what = "crash before event " + std::to_string(point) + " of " +
@@ -179,7 +187,7 @@ TEST_P(Interruption, AProcessKilledAtEveryWriteIsRecoveredByTheNextJob) {
     FaultyFiles counting;
     ASSERT_EQ(Job(&counting).result, 1);
     const uint64_t writes = counting.Count(OpKind::Write);
-    for (uint64_t n = 1; n <= writes; ++n) {
+    for (uint64_t n = 1; n <= writes; n += kStep) {
         const std::string what = "killed after write " + std::to_string(n) + " of " +
                                  std::to_string(writes);
         ReplaceFolder(dir.path(), Before());

@@ -16,6 +16,14 @@
 namespace varnok::test {
 namespace {
 
+// Every case named below in an optimised build (./test.sh); every seventeenth of them in a
+// Debug build, where the sanitizers look for other faults and each job takes much longer.
+#if defined(NDEBUG)
+constexpr uint64_t kStep = 1;
+#else
+constexpr uint64_t kStep = 17;
+#endif
+
 struct NewFileJob {
     const char* what;
     int32_t kind;
@@ -65,7 +73,7 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
         // Every write, sync, move and size change in turn, and every ninth read (those of the
         // check that follows a scramble included: its output is removed again).
         for (OpKind kind : kAllOpKinds) {
-            const uint64_t step = kind == OpKind::Read ? 9 : 1;
+            const uint64_t step = (kind == OpKind::Read ? 9 : 1) * kStep;
             for (uint64_t k = 1; k <= counting.Count(kind); k += step) {
                 const std::string what = std::string(job.what) + ", " + Name(kind) + " " +
                                          std::to_string(k) + " fails";

@@ -369,15 +369,16 @@ void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
         current[static_cast<uint64_t>(st.st_ino)] = path;
     }
     if (dir) closedir(dir);
+    const auto initialFile = [&](uint64_t id) {
+        return std::find_if(initial_.begin(), initial_.end(),
+                            [id](const InitialFile& file) { return file.id == id; });
+    };
     for (const auto& [id, path] : current) {
-        const bool initial = std::any_of(initial_.begin(), initial_.end(),
-                                         [&](const InitialFile& file) { return file.id == id; });
-        if (!initial) unlink(path.c_str());
+        if (initialFile(id) == initial_.end()) unlink(path.c_str());
     }
     for (const auto& [name, id] : names) {
         const std::string path = folder + "/" + name;
-        const auto initial = std::find_if(initial_.begin(), initial_.end(),
-                                          [&](const InitialFile& file) { return file.id == id; });
+        const auto initial = initialFile(id);
         if (initial != initial_.end()) {
             if (current[id] != path) ::rename(current[id].c_str(), path.c_str());
             WriteInPlace(path, *initial->bytes);
