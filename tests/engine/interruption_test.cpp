@@ -47,7 +47,7 @@ protected:
     FileSet After() const { return {{scenario.finalName, &scenario.after}}; }
     bool Scramble() const { return scenario.kind == kScramble; }
 
-    JobSetup Setup(platform::FileSystem* files, int32_t kind) const {
+    JobSetup JobSetupFor(platform::FileSystem* files, int32_t kind) const {
         JobSetup setup;
         setup.kind = kind;
         setup.password = scenario.password;
@@ -55,12 +55,12 @@ protected:
         return setup;
     }
     JobResult Job(platform::FileSystem* files) const {
-        return RunJob(Work(), Setup(files, scenario.kind));
+        return RunJob(Work(), JobSetupFor(files, scenario.kind));
     }
     // The next job on the file, under whichever of its two names it has: the recover command
     // (every job begins as it does).
     JobResult NextJob() const {
-        return RunRecover(Exists(Work()) ? Work() : Final(), Setup(nullptr, kCheck));
+        return RunRecover(Exists(Work()) ? Work() : Final(), JobSetupFor(nullptr, kCheck));
     }
 
     // The folder holds the file before the job (false) or after it (true), and nothing else.
@@ -156,7 +156,7 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
                                      std::to_string(keep);
             states.Materialize(point, keep, static_cast<uint32_t>(point), dir.path());
             const JobResult recovered = RunRecover(Exists(Work()) ? Work() : Final(),
-                                                   Setup(nullptr, kCheck));
+                                                   JobSetupFor(nullptr, kCheck));
             EXPECT_EQ(recovered.result, 1) << what << ": " << U8(recovered.text);
             const bool after = ExpectBeforeOrAfter(what);
             const std::u16string done = after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;

@@ -47,7 +47,7 @@ protected:
         scrambled = ReadFile(dir / "s.bin.vnv");
         WriteFile(dir / "a.bin", plain);
     }
-    JobSetup Setup(const NewFileJob& job, platform::FileSystem* files) const {
+    JobSetup JobSetupFor(const NewFileJob& job, platform::FileSystem* files) const {
         return {.kind = job.kind, .overwrite = 0, .sameFolder = job.sameFolder ? 1 : 0,
                 .outputFolder = job.sameFolder ? "" : dir / "out", .files = files};
     }
@@ -68,7 +68,7 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
     std::remove((dir / "s.bin").c_str());
     for (const NewFileJob& job : kJobs) {
         FaultyFiles counting;
-        ASSERT_EQ(RunJob(dir / job.work, Setup(job, &counting)).result, 1) << job.what;
+        ASSERT_EQ(RunJob(dir / job.work, JobSetupFor(job, &counting)).result, 1) << job.what;
         std::remove((dir / job.output).c_str());
         // Every write, sync, move and size change in turn, and every ninth read (those of the
         // check that follows a scramble included: its output is removed again).
@@ -78,13 +78,13 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
                 const std::string what = std::string(job.what) + ", " + Name(kind) + " " +
                                          std::to_string(k) + " fails";
                 FaultyFiles faulty(Fault{kind, k, k % 2 ? FaultMode::NoSpace : FaultMode::Eio});
-                const JobResult result = RunJob(dir / job.work, Setup(job, &faulty));
+                const JobResult result = RunJob(dir / job.work, JobSetupFor(job, &faulty));
                 EXPECT_EQ(result.result, 0) << what;
                 EXPECT_EQ(result.ioError, k % 2 ? ENOSPC : EIO) << what;
                 ExpectNothingWritten(what);
             }
         }
-        const JobResult retry = RunJob(dir / job.work, Setup(job, nullptr));
+        const JobResult retry = RunJob(dir / job.work, JobSetupFor(job, nullptr));
         EXPECT_EQ(retry.result, 1) << job.what << ": " << U8(retry.text);
         EXPECT_TRUE(ReadFile(dir / job.output) == (job.kind == kScramble ? scrambled : plain));
         std::remove((dir / job.output).c_str());
@@ -109,7 +109,7 @@ TEST_F(NewOutput, TheMoveNeverReplacesAFileThatAppearedMeanwhile) {
     std::remove((dir / "s.bin").c_str());
     for (const NewFileJob& job : kJobs) {
         NameTakenMeanwhile files(dir / job.output);
-        const JobResult result = RunJob(dir / job.work, Setup(job, &files));
+        const JobResult result = RunJob(dir / job.work, JobSetupFor(job, &files));
         EXPECT_EQ(result.result, 0) << job.what;
         EXPECT_EQ(result.text, WithCode(msg::kCannotCreate, EEXIST)) << job.what;
         EXPECT_EQ(ReadFile(dir / job.output), Bytes(5, 'x')) << job.what;

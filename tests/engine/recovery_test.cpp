@@ -105,7 +105,7 @@ protected:
         scenario = MakeInPlaceScenario("Method3Scramble");
         WriteFile(Work(), scenario.before);
         FaultyFiles failing(Fault{OpKind::Write, 30, FaultMode::Eio, true});
-        const JobResult job = RunJob(Work(), Setup(&failing, scenario.password));
+        const JobResult job = RunJob(Work(), JobSetupFor(&failing, scenario.password));
         ASSERT_EQ(job.result, 0);
         ASSERT_EQ(job.ioError, EIO);
         ASSERT_TRUE(Exists(Record()));
@@ -114,7 +114,7 @@ protected:
 
     std::string Work() const { return dir / scenario.workName; }
     std::string Record() const { return U8(RecordPath(U16(Work()))); }
-    JobSetup Setup(platform::FileSystem* files, const std::u16string& password) const {
+    JobSetup JobSetupFor(platform::FileSystem* files, const std::u16string& password) const {
         JobSetup setup;
         setup.kind = scenario.kind;
         setup.password = password;
@@ -125,19 +125,19 @@ protected:
     void ExpectRefused(const std::u16string& password, const std::u16string& text,
                        const std::string& what) {
         const auto before = Snapshot(dir.path());
-        const JobResult recovered = RunRecover(Work(), Setup(nullptr, password));
+        const JobResult recovered = RunRecover(Work(), JobSetupFor(nullptr, password));
         EXPECT_EQ(recovered.result, 0) << what;
         EXPECT_EQ(recovered.text, text) << what;
         EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
         // A job on the file is refused the same way before its first pass.
-        const JobResult job = RunJob(Work(), Setup(nullptr, password));
+        const JobResult job = RunJob(Work(), JobSetupFor(nullptr, password));
         EXPECT_EQ(job.text, text) << what;
         EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
     }
     // Recovery leaves the file as it was before the job; `already` allows that it found it so,
     // with nothing left to do.
     void ExpectRolledBack(bool already = false) {
-        const JobResult recovered = RunRecover(Work(), Setup(nullptr, scenario.password));
+        const JobResult recovered = RunRecover(Work(), JobSetupFor(nullptr, scenario.password));
         EXPECT_EQ(recovered.result, 1);
         EXPECT_TRUE(recovered.text == msg::kRecoveryRolledBack ||
                     (already && recovered.text == msg::kRecoveryNone))
@@ -156,7 +156,7 @@ TEST_F(Interrupted, AWrongPasswordIsDetectedAndChangesNothing) {
     ExpectRefused(u"", msg::kRecoveryUnverifiable, "the default key");
     ExpectRolledBack();
     // Idempotent: nothing is left to do.
-    EXPECT_EQ(RunRecover(Work(), Setup(nullptr, scenario.password)).text, msg::kRecoveryNone);
+    EXPECT_EQ(RunRecover(Work(), JobSetupFor(nullptr, scenario.password)).text, msg::kRecoveryNone);
 }
 
 TEST_F(Interrupted, ARecordThatDoesNotMatchItsFileChangesNothing) {
@@ -198,7 +198,7 @@ TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
     const Bytes record = ReadFile(Record());
     FaultyFiles recording;
     recording.RecordEvents();
-    ASSERT_EQ(RunRecover(Work(), Setup(&recording, scenario.password)).result, 1);
+    ASSERT_EQ(RunRecover(Work(), JobSetupFor(&recording, scenario.password)).result, 1);
     const std::string recordName = Record().substr(dir.path().size() + 1);
     const CrashStates states({{scenario.workName, workId, &middle}, {recordName, recordId, &record}},
                              recording.Events());
