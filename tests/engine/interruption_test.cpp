@@ -96,6 +96,7 @@ TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
     ExpectState(true, "undisturbed");
 
     const FaultMode modes[] = {FaultMode::Eio, FaultMode::NoSpace, FaultMode::Short};
+    bool before = false;
     for (OpKind kind : kAllOpKinds) {
         for (uint64_t k = 1; k <= counting.Count(kind); k += kStep) {
             const uint64_t turn = k + static_cast<uint64_t>(kind);
@@ -107,7 +108,8 @@ TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
             const std::string what = std::string(Name(kind)) + " " + std::to_string(k) +
                                      (fault.persistent ? " and every later one" : " once") +
                                      " (code " + std::to_string(code) + ")";
-            ReplaceFolder(dir.path(), Before());
+            // The folder holds the file before the job already when the last case ended so.
+            if (!before) ReplaceFolder(dir.path(), Before());
             FaultyFiles faulty(fault);
             const JobResult job = Job(&faulty);
             // A failure the job can do without (the recovery record started during the check
@@ -135,6 +137,7 @@ TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
             } else {
                 EXPECT_TRUE(next.recoveryText.empty()) << what;
             }
+            before = !done && !::testing::Test::HasFailure();
         }
     }
 }

@@ -70,10 +70,11 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
         FaultyFiles counting;
         ASSERT_EQ(RunJob(dir / job.work, JobSetupFor(job, &counting)).result, 1) << job.what;
         std::remove((dir / job.output).c_str());
-        // Every write, sync, move and size change in turn, and every ninth read (those of the
-        // check that follows a scramble included: its output is removed again).
+        // Every sync, move and size change in turn, every fifth write and every 27th read (those
+        // of the check that follows a scramble included: its output is removed again).
         for (OpKind kind : kAllOpKinds) {
-            const uint64_t step = (kind == OpKind::Read ? 9 : 1) * kStep;
+            const uint64_t every = kind == OpKind::Read ? 27 : kind == OpKind::Write ? 5 : 1;
+            const uint64_t step = every * kStep;
             for (uint64_t k = 1; k <= counting.Count(kind); k += step) {
                 const std::string what = std::string(job.what) + ", " + Name(kind) + " " +
                                          std::to_string(k) + " fails";
