@@ -34,12 +34,12 @@ void DrawInitial(QPainter& painter, qreal devicePixelRatio) {
     // A bold V from straight edges, so it needs no font and sits on the pixel grid.
     QPainterPath v;
     v.moveTo(3, 3);
-    v.lineTo(6.5, 3);
-    v.lineTo(8, 8.5);
-    v.lineTo(9.5, 3);
+    v.lineTo(6, 3);
+    v.lineTo(8, 9);
+    v.lineTo(10, 3);
     v.lineTo(13, 3);
-    v.lineTo(9.5, 13);
-    v.lineTo(6.5, 13);
+    v.lineTo(9, 13);
+    v.lineTo(7, 13);
     v.closeSubpath();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
