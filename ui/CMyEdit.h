@@ -24,6 +24,7 @@ public:
     // and emits FolderDropped. Files and non-local URLs are skipped; a drop without a folder
     // changes nothing. A folder path that does not fit a path field (259 code units at most)
     // is refused with a message box and changes nothing. Returns whether a folder was taken.
+    // A real drop does the same, but shows the refusal just after the drop has returned.
     bool TakeDroppedUrls(const QList<QUrl>& urls);
 
 signals:
@@ -37,6 +38,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // `deferRefusal`: show the refusal once the current event (a drop) has returned.
+    bool TakeFolder(const QList<QUrl>& urls, bool deferRefusal);
+    void RefuseLongPath();
+
     MessageBoxes* m_boxes;
 };
 
