@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
-  qt6-base-dev qt6-svg-dev fonts-nanum xvfb xauth)
+  qt6-base-dev qt6-svg-dev libxcb1-dev fonts-nanum xvfb xauth xdotool x11-utils openbox)
 
 missing=()
 for p in "${packages[@]}"; do

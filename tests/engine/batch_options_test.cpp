@@ -80,7 +80,9 @@ TEST(BatchOptions, PathAfterJobRule) {
         option.overwrite = c.overwrite;
         const auto path = PathAfterJob(c.result, c.kind, option, work, u"/d/a.vnv");
         ASSERT_EQ(path.has_value(), c.moved);
-        if (c.moved) EXPECT_EQ(*path, c.outputPath);
+        if (c.moved) {
+            EXPECT_EQ(*path, c.outputPath);
+        }
     }
 }
 
