@@ -75,6 +75,8 @@ int CMyListCtrl::RowCount() const { return m_model->rowCount(); }
 
 QString CMyListCtrl::CellText(int row, int column) const { return m_model->Text(row, column); }
 
+int CMyListCtrl::RowImageOf(int row) const { return m_model->Image(row); }
+
 void CMyListCtrl::SetCell(int row, int column, const std::optional<QString>& text, int image) {
     m_model->SetCell(row, column, text, image);
 }

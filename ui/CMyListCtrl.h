@@ -29,6 +29,8 @@ public:
     int RowCount() const;
     // The text of a cell; empty for a row or column that does not exist.
     QString CellText(int row, int column) const;
+    // The row's image index (RowImage); -1 for a row that does not exist.
+    int RowImageOf(int row) const;
     // Sets the cell's text when one is given and the row's image when `image` is 0 or more;
     // does nothing when `row` is not below RowCount().
     void SetCell(int row, int column, const std::optional<QString>& text, int image);

@@ -9,10 +9,14 @@ namespace varnok {
 QString LocalPathOfDrop(const QUrl& url) {
     if (!url.isLocalFile()) return {};
     const QString host = url.host();
-    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
-        return {};
+    QString path;
+    if (host.isEmpty()) {
+        path = url.toLocalFile();
+    } else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        path = url.path(QUrl::FullyDecoded);
+    } else {
+        return {};  // a file on another machine
     }
-    const QString path = url.toLocalFile();
     return path.startsWith(QLatin1Char('/')) ? path : QString();
 }
 
