@@ -27,3 +27,19 @@ private:
 };
 
 }  // namespace varnok::test
+
+#include <QList>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace varnok::test {
+
+// Delivers a drop of file URLs onto `target` at its centre, the way a file manager's drop
+// arrives: drag enter, drag move, drop. Returns whether the drop was accepted.
+bool DropUrls(QWidget* target, const QList<QUrl>& urls);
+QList<QUrl> FileUrls(const std::vector<std::string>& paths);
+
+}  // namespace varnok::test
