@@ -165,6 +165,13 @@ void CVarnokDlg::CreateControls() {
     QWidget::setTabOrder(m_list, m_btnRemoveAll);
     QWidget::setTabOrder(m_btnRemoveAll, m_btnRemoveSucceeded);
 
+    // Enter means Start, wherever the focus is: the other buttons do not take it for
+    // themselves (Space still presses a focused button). While a batch runs Start is disabled,
+    // so Enter then does nothing at all.
+    for (QPushButton* button : {m_btnClose, m_btnHelp, m_btnRemoveAll, m_btnRemoveSucceeded}) {
+        button->setAutoDefault(false);
+    }
+
     connect(m_btnStart, &QPushButton::clicked, this, &CVarnokDlg::OnStart);
     connect(m_btnClose, &QPushButton::clicked, this, &CVarnokDlg::OnCloseOrStop);
     connect(m_btnHelp, &QPushButton::clicked, this, &CVarnokDlg::OnHelpButton);
