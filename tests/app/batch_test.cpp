@@ -406,6 +406,29 @@ private slots:
         QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 2"));
     }
 
+    // Help opens during a batch, and the batch goes on to its end while the help is shown.
+    void helpDuringABatch() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        WriteLarge(dir / "b");
+        BatchWindow window;
+        window.Add({dir / "a", dir / "b"});
+        bool endedWhileHelpShown = false;
+        window.onRow["1 / 2"] = [&] {
+            QTimer::singleShot(0, [&] {
+                QObject::connect(window.dialog.get(), &CVarnokDlg::BatchFinished, [&] {
+                    auto* help = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    endedWhileHelpShown = help != nullptr && help != window.dialog.get();
+                    if (help) help->accept();
+                });
+                window.Find<QPushButton>("57670")->click();
+            });
+        };
+        QVERIFY(window.Run());
+        QTRY_VERIFY(endedWhileHelpShown);
+        QCOMPARE(window.RowAt(1).flag, QStringLiteral("1"));
+    }
+
     // The earliest format's short read reaches the user as a box while the job waits; the row
     // then fails with the check's message.
     void earliestFormatMessage() {
