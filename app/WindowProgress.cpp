@@ -7,6 +7,10 @@
 
 namespace varnok {
 
+namespace {
+constexpr std::chrono::milliseconds kFrame{16};
+}  // namespace
+
 void SetBarPosition(QProgressBar* bar, int position) {
     if (position < bar->minimum()) {
         bar->reset();
@@ -18,7 +22,10 @@ void SetBarPosition(QProgressBar* bar, int position) {
 void WindowProgress::SetPos(unsigned percent) {
     const int position = static_cast<int>(percent > 100 ? 100 : percent);
     if (position == m_nLastPos) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (position != 100 && now - m_lastSent < kFrame) return;
     m_nLastPos = position;
+    m_lastSent = now;
     m_ui.Run([&] { SetBarPosition(m_bar, position); });
 }
 

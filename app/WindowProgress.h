@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QProgressBar>
+#include <chrono>
 #include <QWidget>
 
 #include "JobRecords.h"
@@ -22,12 +23,17 @@ public:
     WindowProgress(UiThreadCall& ui, QProgressBar* bar, MessageBoxes& boxes, QWidget* owner)
         : m_ui(ui), m_bar(bar), m_boxes(boxes), m_owner(owner) {}
 
-    // A position the bar already shows is not sent again.
+    // A position the bar already shows is not sent again, and one that comes less than a
+    // screen frame after the last one sent is left out (the next one shows the progress), so a
+    // fast job does not wait for the user interface a hundred times; 100 is always sent.
     void SetPos(unsigned percent) override;
     void ShowMessage(const std::u16string& text) override;
 
-    // The position the bar was last set to through this object or Reset().
-    void Reset(int position) { m_nLastPos = position; }
+    // The bar now shows `position` (a new file begins); its first position is sent at once.
+    void Reset(int position) {
+        m_nLastPos = position;
+        m_lastSent = {};
+    }
 
 private:
     UiThreadCall& m_ui;
@@ -35,6 +41,7 @@ private:
     MessageBoxes& m_boxes;
     QWidget* m_owner;
     int m_nLastPos = -1;
+    std::chrono::steady_clock::time_point m_lastSent;
 };
 
 }  // namespace varnok

@@ -78,7 +78,14 @@ for r in $(seq "$rounds"); do
     [ "$code" = 1 ] || { log "varnok-cli check exited with $code"; exit 1; }
     record cli_check "$seconds"
   }
-  if [ $((r % 2)) -eq 1 ]; then window; cli; else cli; window; fi
+  # The window's worker runs at nice 19: on a busy machine that alone slows it, so the CLI is
+  # also measured at the same priority.
+  cli_nice() {
+    read -r seconds _ code <<<"$("$bin/measure" nice -n 19 "$bin/varnok-cli" check "$data"/small/f*)"
+    [ "$code" = 1 ] || { log "nice varnok-cli check exited with $code"; exit 1; }
+    record cli_check_nice "$seconds"
+  }
+  if [ $((r % 2)) -eq 1 ]; then window; cli; cli_nice; else cli_nice; cli; window; fi
 done
 
 # --- 4. Peak memory of the window during an in-place batch on 2,048,000,000 bytes --------------
@@ -107,6 +114,9 @@ row "a drop of 10,000 paths onto the list" "$(awk -v s="$(median drop)" 'BEGIN {
 w=$(median window_check) c=$(median cli_check) r=$(ratio "$w" "$c")
 row "check of 1,000 small files, per file" "$(us "$w")" "$(us "$c")" "$r" "<= 1.5" \
   "$(awk -v r="$r" 'BEGIN { print r <= 1.5 ? "met" : "MISSED" }') (window vs varnok-cli)"
+n=$(median cli_check_nice) r=$(ratio "$w" "$n")
+row "the same, varnok-cli at nice 19" "$(us "$w")" "$(us "$n")" "$r" "report" \
+  "(the worker's priority)"
 peak=$((scramble_kb > restore_kb ? scramble_kb : restore_kb))
 row "peak memory of the window, 2 GB in place" "$(mb "$peak")" "" "" "< 80 MB" \
   "$(awk -v k="$peak" 'BEGIN { print k * 1024 < 80e6 ? "met" : "MISSED" }') (scramble $(mb "$scramble_kb"), restore $(mb "$restore_kb"))"
