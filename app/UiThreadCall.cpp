@@ -46,8 +46,13 @@ void UiThreadCall::RunPending(std::unique_lock<std::mutex>& lock) {
 }
 
 bool UiThreadCall::event(QEvent* event) {
-    if (event->type() != kWakeEvent) return QObject::event(event);
+    // The lock comes first: a wake-up event is made on the worker, under this lock, and taking
+    // it here orders its making before the read of its type.
     std::unique_lock lock(m_mutex);
+    if (event->type() != kWakeEvent) {
+        lock.unlock();
+        return QObject::event(event);
+    }
     RunPending(lock);
     return true;
 }

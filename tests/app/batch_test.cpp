@@ -82,7 +82,7 @@ public:
     BatchWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
         dialog->show();
         bar = Find<QProgressBar>("1009");
-        QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
+        barHook = QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
             if (value <= 0) return;
             const QString counter = Find<QLabel>("1020")->text();
             if (countersSeen.contains(counter)) return;
@@ -90,6 +90,12 @@ public:
             if (countersSeen.size() == 1) during = Snapshot();
             if (const auto action = onRow.find(counter); action != onRow.end()) action->second();
         });
+    }
+
+    // The hook goes first: the worker may still move the bar while the window waits for it.
+    ~BatchWindow() {
+        QObject::disconnect(barHook);
+        dialog.reset();
     }
 
     template <typename T>
@@ -129,6 +135,7 @@ public:
     RecordingBoxes boxes;
     std::unique_ptr<CVarnokDlg> dialog;
     QProgressBar* bar;
+    QMetaObject::Connection barHook;
     QStringList countersSeen;
     Controls during;
     // Actions to run when the bar first moves while the counter shows the key.
