@@ -57,8 +57,13 @@ DisplayChoice ProbeDisplay() {
     const std::string named = Env("QT_QPA_PLATFORM");
     const std::string first = named.substr(0, named.find(';'));
     const std::string firstName = first.substr(0, first.find(':'));
+    if (firstName == "offscreen" || firstName == "minimal") {
+        // Windows there are never seen: a message box would wait for a click forever.
+        choice.reason = "QT_QPA_PLATFORM=" + named + " shows no window";
+        return choice;
+    }
     if (!firstName.empty() && firstName != "xcb" && firstName.rfind("wayland", 0) != 0) {
-        choice.available = true;  // offscreen, vnc, eglfs, ...: no display server to ask
+        choice.available = true;  // vnc, eglfs, linuxfb, ...: no display server to ask
         return choice;
     }
 

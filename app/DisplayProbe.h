@@ -15,7 +15,8 @@ struct DisplayChoice {
 };
 
 // Looks at QT_QPA_PLATFORM, WAYLAND_DISPLAY and DISPLAY and tries the connection:
-//   - a platform the user named that needs no display server (offscreen, vnc, ...) is taken;
+//   - offscreen and minimal show no window, so they count as no display;
+//   - another platform the user named that needs no display server (vnc, eglfs) is taken;
 //   - a Wayland compositor is taken when its socket answers and Qt's Wayland plugin is there;
 //   - an X server is taken when a connection to it succeeds (authorisation included).
 DisplayChoice ProbeDisplay();

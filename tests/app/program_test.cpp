@@ -21,13 +21,16 @@ struct Result {
     QString err;
 };
 
-// Runs varnok with `args`; `display` "" removes every display variable, anything else is put
-// in DISPLAY as it is.
+// Runs varnok with `args`; `display` "" removes every display variable, "offscreen" asks Qt
+// for its offscreen platform, anything else is put in DISPLAY as it is.
 Result RunVarnok(const QStringList& args, const QString& display) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (display.isEmpty()) {
+    if (display == QStringLiteral("offscreen")) {
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), display);
+    } else if (display.isEmpty()) {
         env.remove(QStringLiteral("DISPLAY"));
     } else {
         env.insert(QStringLiteral("DISPLAY"), display);
@@ -90,6 +93,7 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::newRow("no display set") << "";
         QTest::newRow("display that does not answer") << ":4917";
+        QTest::newRow("a platform that shows no window") << "offscreen";
     }
     void textModeWithoutADisplay() {
         QFETCH(QString, display);
@@ -122,6 +126,12 @@ private slots:
     void mainWindowNeedsADisplay() {
         for (const QStringList& args : {QStringList{}, QStringList{"/tmp/a.bin"}}) {
             const Result result = RunVarnok(args, "");
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY(result.err.contains(QStringLiteral("needs a display")));
+            QCOMPARE(result.out, QString());
+        }
+        {
+            const Result result = RunVarnok({}, "offscreen");
             QCOMPARE(result.exitCode, 1);
             QVERIFY(result.err.contains(QStringLiteral("needs a display")));
             QCOMPARE(result.out, QString());
