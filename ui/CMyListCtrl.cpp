@@ -14,12 +14,6 @@
 #include "SortArrowHeader.h"
 
 namespace varnok {
-namespace {
-
-bool CarriesUrls(const QMimeData* mime) { return mime != nullptr && mime->hasUrls(); }
-
-}  // namespace
-
 CMyListCtrl::CMyListCtrl(QWidget* parent)
     : QTableView(parent),
       m_model(new WorkFileModel(this)),
@@ -46,7 +40,8 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(std::max(kRowImageSize + 4, fontMetrics().height() + 5));
+    verticalHeader()->setDefaultSectionSize(
+        std::max(kRowImageSize + 4, fontMetrics().height() + 5));
 
     // The path fills the width; status and flag are real columns of width 0.
     m_header->setMinimumSectionSize(0);
@@ -135,29 +130,12 @@ void CMyListCtrl::OnHeaderItemClick(int column) {
     m_model->SortByColumn(column, m_bSortAscending);
 }
 
-void CMyListCtrl::dragEnterEvent(QDragEnterEvent* event) {
-    if (CarriesUrls(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+void CMyListCtrl::dragEnterEvent(QDragEnterEvent* event) { AcceptUrlDrop(event); }
 
-void CMyListCtrl::dragMoveEvent(QDragMoveEvent* event) {
-    if (CarriesUrls(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+void CMyListCtrl::dragMoveEvent(QDragMoveEvent* event) { AcceptUrlDrop(event); }
 
 void CMyListCtrl::dropEvent(QDropEvent* event) {
-    if (!CarriesUrls(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    AddDroppedUrls(event->mimeData()->urls());
-    event->acceptProposedAction();
+    if (AcceptUrlDrop(event)) AddDroppedUrls(event->mimeData()->urls());
 }
 
 void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {

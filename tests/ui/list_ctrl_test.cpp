@@ -30,7 +30,8 @@ QUrl UrlOf(const TestFolder& folder, const QString& item) {
     if (item == "smb") return QUrl(QStringLiteral("smb://server/share/a.txt"));
     if (item == "sftp") return QUrl(QStringLiteral("sftp://host") + folder.PathOf("a.txt"));
     if (item == "other host") return QUrl(QStringLiteral("file://server") + folder.PathOf("a.txt"));
-    if (item == "localhost") return QUrl(QStringLiteral("file://localhost") + folder.PathOf("b.txt"));
+    if (item == "localhost")
+        return QUrl(QStringLiteral("file://localhost") + folder.PathOf("b.txt"));
     if (item == "root") return QUrl::fromLocalFile(QStringLiteral("/"));
     return QUrl::fromLocalFile(folder.PathOf(item));
 }
@@ -64,7 +65,9 @@ QList<int> ArrowRows(CMyListCtrl& list, int column) {
     for (int y = 0; y < image.height(); ++y) {
         int width = 0;
         for (int x = std::max(0, right - 24); x < right && x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) == 255 && (image.pixel(x, y) & 0xffffff) == (shadow & 0xffffff)) ++width;
+            if (qAlpha(image.pixel(x, y)) == 255 &&
+                (image.pixel(x, y) & 0xffffff) == (shadow & 0xffffff))
+                ++width;
         }
         if (width > 0) rows.push_back(width);
     }
@@ -252,13 +255,15 @@ private slots:
 
         for (int column : {COL_PATH, COL_STATUS, COL_RESULT}) {
             const QRect cell = list.visualRect(list.model()->index(0, column));
-            QHelpEvent help(QEvent::ToolTip, cell.center(), list.viewport()->mapToGlobal(cell.center()));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            list.viewport()->mapToGlobal(cell.center()));
             QCoreApplication::sendEvent(list.viewport(), &help);
             QTRY_COMPARE(QToolTip::text(), status);
         }
         // A row whose status is still empty shows no tip.
         const QRect empty = list.visualRect(list.model()->index(1, COL_PATH));
-        QHelpEvent help(QEvent::ToolTip, empty.center(), list.viewport()->mapToGlobal(empty.center()));
+        QHelpEvent help(QEvent::ToolTip, empty.center(),
+                        list.viewport()->mapToGlobal(empty.center()));
         QCoreApplication::sendEvent(list.viewport(), &help);
         QTRY_VERIFY(!QToolTip::isVisible());
     }
@@ -282,19 +287,19 @@ private slots:
         // U+1F600 is stored as D83D DE00, which sorts before U+FF21 by code units (by code
         // points it would sort after it).
         QTest::newRow("surrogates sort by their code units")
-            << int(COL_PATH) << QStringList{"\uFF21.txt", "\U0001F600.txt", "z.txt"} << QStringList{}
-            << QStringList{"z.txt", "\U0001F600.txt", "\uFF21.txt"}
+            << int(COL_PATH) << QStringList{"\uFF21.txt", "\U0001F600.txt", "z.txt"}
+            << QStringList{} << QStringList{"z.txt", "\U0001F600.txt", "\uFF21.txt"}
             << QStringList{"\uFF21.txt", "\U0001F600.txt", "z.txt"};
         QTest::newRow("hangul by code units")
             << int(COL_PATH) << QStringList{"하.txt", "가.txt", "나.txt"} << QStringList{}
-            << QStringList{"가.txt", "나.txt", "하.txt"} << QStringList{"하.txt", "나.txt", "가.txt"};
+            << QStringList{"가.txt", "나.txt", "하.txt"}
+            << QStringList{"하.txt", "나.txt", "가.txt"};
         QTest::newRow("the flag column: -1, 0, 1")
             << int(COL_RESULT) << QStringList{"a", "b", "c"} << QStringList{"1", "-1", "0"}
             << QStringList{"b", "c", "a"} << QStringList{"a", "c", "b"};
         QTest::newRow("equal texts keep their order both ways")
-            << int(COL_STATUS) << QStringList{"a", "b", "c", "d"}
-            << QStringList{"y", "x", "y", "x"} << QStringList{"b", "d", "a", "c"}
-            << QStringList{"a", "c", "b", "d"};
+            << int(COL_STATUS) << QStringList{"a", "b", "c", "d"} << QStringList{"y", "x", "y", "x"}
+            << QStringList{"b", "d", "a", "c"} << QStringList{"a", "c", "b", "d"};
     }
     void headerClicksSort() {
         QFETCH(int, column);
@@ -378,8 +383,7 @@ private slots:
             << "delete key" << QList<int>{3} << false << QStringList{"r0", "r1", "r2", "r4"};
         QTest::newRow("all, during a batch") << "all" << QList<int>{} << true << all;
         QTest::newRow("succeeded, during a batch") << "succeeded" << QList<int>{} << true << all;
-        QTest::newRow("selected, during a batch")
-            << "selected" << QList<int>{0, 2} << true << all;
+        QTest::newRow("selected, during a batch") << "selected" << QList<int>{0, 2} << true << all;
     }
     void removals() {
         QFETCH(QString, command);
@@ -455,7 +459,8 @@ private slots:
         TestFolder folder;
         ShownList shown;
         CMyListCtrl& list = shown.list;
-        QVERIFY(Drop(list.viewport(), FileUrls({folder.File("c"), folder.File("b"), folder.File("a")})));
+        QVERIFY(Drop(list.viewport(),
+                     FileUrls({folder.File("c"), folder.File("b"), folder.File("a")})));
         list.selectionModel()->select(list.model()->index(0, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         ClickHeader(list, COL_PATH);
