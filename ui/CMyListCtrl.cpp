@@ -102,7 +102,13 @@ int CMyListCtrl::AddDroppedUrls(const QList<QUrl>& urls) {
     return m_model->AppendNew(files);
 }
 
-void CMyListCtrl::SetBatchRunning(bool running) { m_bBatchRunning = running; }
+void CMyListCtrl::SetBatchRunning(bool running) {
+    m_bBatchRunning = running;
+    // The popup shows its command greyed and the header stops looking pressable, so the user
+    // sees why nothing happens; the handlers ignore the requests as well.
+    m_actionRemove->setEnabled(!running);
+    m_header->setSectionsClickable(!running);
+}
 
 void CMyListCtrl::RemoveAll() {
     if (m_bBatchRunning) return;

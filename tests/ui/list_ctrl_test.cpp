@@ -384,6 +384,10 @@ private slots:
         QTest::newRow("all, during a batch") << "all" << QList<int>{} << true << all;
         QTest::newRow("succeeded, during a batch") << "succeeded" << QList<int>{} << true << all;
         QTest::newRow("selected, during a batch") << "selected" << QList<int>{0, 2} << true << all;
+        QTest::newRow("selected, called directly during a batch")
+            << "selected, called" << QList<int>{0, 2} << true << all;
+        QTest::newRow("the Delete key during a batch")
+            << "delete key" << QList<int>{3} << true << all;
     }
     void removals() {
         QFETCH(QString, command);
@@ -408,6 +412,8 @@ private slots:
             list.RemoveAll();
         } else if (command == "succeeded") {
             list.RemoveSucceeded();
+        } else if (command == "selected, called") {
+            list.RemoveSelected();
         } else if (command == "delete key") {
             list.setFocus();
             QTest::keyClick(&list, Qt::Key_Delete);
@@ -420,6 +426,7 @@ private slots:
             QAction* remove = list.PopupMenu()->findChild<QAction*>(QStringLiteral("32771"));
             if (remove == nullptr) remove = list.RemoveFromListAction();
             QVERIFY(list.PopupMenu()->actions().contains(remove));
+            QCOMPARE(remove->isEnabled(), !batch);
             remove->trigger();
             list.PopupMenu()->hide();
         }
@@ -441,6 +448,7 @@ private slots:
         list.SetBatchRunning(true);
         QVERIFY(list.IsBatchRunning());
         ClickHeader(list, COL_PATH);
+        list.OnHeaderItemClick(COL_PATH);  // a click that reached the handler all the same
         QCOMPARE(Column(list, COL_PATH), (QStringList{folder.PathOf("b"), folder.PathOf("a")}));
         QCOMPARE(list.Header()->ArrowSection(), -1);
         QVERIFY(!list.IsSortAscending());
