@@ -1,5 +1,8 @@
 // The work-file list: drops by the adding rules, the cell calls, tool tips, header sorting with
 // its arrow, the three removals, and what a running batch blocks.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -33,6 +36,8 @@ QUrl UrlOf(const TestFolder& folder, const QString& item) {
     if (item == "localhost")
         return QUrl(QStringLiteral("file://localhost") + folder.PathOf("b.txt"));
     if (item == "root") return QUrl::fromLocalFile(QStringLiteral("/"));
+    // A name whose bytes are not UTF-8, as a file manager percent-encodes it.
+    if (item == "not utf-8") return QUrl(QStringLiteral("file://") + folder.Path() + "/%FF.txt");
     return QUrl::fromLocalFile(folder.PathOf(item));
 }
 
@@ -135,6 +140,8 @@ private slots:
             << QStringList{"b.txt"};
         QTest::newRow("a localhost file URL is a local file")
             << QStringList{"localhost"} << QStringList{} << QStringList{"b.txt"};
+        QTest::newRow("a name that is not UTF-8 cannot be reached and adds nothing")
+            << QStringList{"not utf-8", "b.txt"} << QStringList{} << QStringList{"b.txt"};
         QTest::newRow("the root adds nothing")
             << QStringList{"root", "a.txt"} << QStringList{} << QStringList{"a.txt"};
         QTest::newRow("a file inside a dropped folder's sibling")
@@ -150,6 +157,10 @@ private slots:
         folder.File("b.txt");
         folder.File("sub/c.txt");
         folder.DanglingLink("dangling");
+        const QByteArray latin1 = QFile::encodeName(folder.Path()) + "/\xff.txt";
+        const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
 
         CMyListCtrl list;
         for (const QStringList& drop : {first, second}) {
