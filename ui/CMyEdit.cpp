@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 
 namespace varnok {
+
 QString FolderPathTooLongText() {
     return QStringLiteral(
         "출력 폴더의 경로가 너무 깁니다.(최대 259자)\n더 짧은 경로의 폴더를 드랙 & 드롭하세요.");

@@ -14,6 +14,7 @@
 #include "SortArrowHeader.h"
 
 namespace varnok {
+
 CMyListCtrl::CMyListCtrl(QWidget* parent)
     : QTableView(parent),
       m_model(new WorkFileModel(this)),
@@ -40,8 +41,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(
-        std::max(kRowImageSize + 4, fontMetrics().height() + 5));
+    UpdateRowHeight();
 
     // The path fills the width; status and flag are real columns of width 0.
     m_header->setMinimumSectionSize(0);
@@ -142,6 +142,18 @@ void CMyListCtrl::dragMoveEvent(QDragMoveEvent* event) { AcceptUrlDrop(event); }
 
 void CMyListCtrl::dropEvent(QDropEvent* event) {
     if (AcceptUrlDrop(event)) AddDroppedUrls(event->mimeData()->urls());
+}
+
+void CMyListCtrl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) UpdateRowHeight();
+    QTableView::changeEvent(event);
+}
+
+void CMyListCtrl::UpdateRowHeight() {
+    // Every row the same height (what keeps long lists fast): the image or a line of text,
+    // whichever is taller, with a little air.
+    verticalHeader()->setDefaultSectionSize(
+        std::max(kRowImageSize + 4, fontMetrics().height() + 5));
 }
 
 void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {

@@ -110,6 +110,19 @@ private slots:
         QCOMPARE(shown.list.Header()->sectionSize(COL_PATH), shown.list.viewport()->width());
     }
 
+    // Rows hold a 16-pixel image or a line of the list's font, whichever is taller.
+    void rowsFollowTheFont() {
+        CMyListCtrl list;
+        QFont font = list.font();
+        font.setPointSize(30);
+        list.setFont(font);
+        QVERIFY(list.verticalHeader()->defaultSectionSize() > QFontMetrics(font).height());
+        font.setPointSize(4);
+        list.setFont(font);
+        QVERIFY(list.verticalHeader()->defaultSectionSize() >= kRowImageSize);
+        QVERIFY(list.verticalHeader()->defaultSectionSize() < 30);
+    }
+
     void dropsAddFilesByTheRules_data() {
         QTest::addColumn<QStringList>("first");
         QTest::addColumn<QStringList>("second");
