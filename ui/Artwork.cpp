@@ -134,9 +134,9 @@ QPixmap SortArrowPixmap(SortArrow arrow, const QColor& triangle, const QColor& g
         }
     } else {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPolygonF shape =
-            down ? QPolygonF({QPointF(3, 5), QPointF(12, 5), QPointF(7.5, 10)})
-                 : QPolygonF({QPointF(3, 10), QPointF(12, 10), QPointF(7.5, 5)});
+        const QPolygonF shape = down
+                                    ? QPolygonF({QPointF(3, 5), QPointF(12, 5), QPointF(7.5, 10)})
+                                    : QPolygonF({QPointF(3, 10), QPointF(12, 10), QPointF(7.5, 5)});
         painter.drawPolygon(shape);
     }
     return pixmap;

@@ -9,14 +9,10 @@
 #include "MessageBoxes.h"
 
 namespace varnok {
-namespace {
-
-bool CarriesUrls(const QMimeData* mime) { return mime != nullptr && mime->hasUrls(); }
-
-}  // namespace
 
 QString FolderPathTooLongText() {
-    return QStringLiteral("출력 폴더의 경로가 너무 깁니다.(최대 259자)\n더 짧은 경로의 폴더를 드랙 & 드롭하세요.");
+    return QStringLiteral(
+        "출력 폴더의 경로가 너무 깁니다.(최대 259자)\n더 짧은 경로의 폴더를 드랙 & 드롭하세요.");
 }
 
 CMyEdit::CMyEdit(QWidget* parent) : QLineEdit(parent), m_boxes(&StandardMessageBoxes()) {
@@ -53,29 +49,12 @@ bool CMyEdit::TakeFolder(const QList<QUrl>& urls, bool deferRefusal) {
     return false;
 }
 
-void CMyEdit::dragEnterEvent(QDragEnterEvent* event) {
-    if (CarriesUrls(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+void CMyEdit::dragEnterEvent(QDragEnterEvent* event) { AcceptUrlDrop(event); }
 
-void CMyEdit::dragMoveEvent(QDragMoveEvent* event) {
-    if (CarriesUrls(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+void CMyEdit::dragMoveEvent(QDragMoveEvent* event) { AcceptUrlDrop(event); }
 
 void CMyEdit::dropEvent(QDropEvent* event) {
-    if (!CarriesUrls(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    TakeFolder(event->mimeData()->urls(), true);
+    if (AcceptUrlDrop(event)) TakeFolder(event->mimeData()->urls(), true);
 }
 
 void CMyEdit::RefuseLongPath() { m_boxes->Show(window(), FolderPathTooLongText()); }

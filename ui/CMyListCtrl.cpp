@@ -14,11 +14,6 @@
 #include "SortArrowHeader.h"
 
 namespace varnok {
-namespace {
-
-bool CarriesUrls(const QMimeData* mime) { return mime != nullptr && mime->hasUrls(); }
-
-}  // namespace
 
 CMyListCtrl::CMyListCtrl(QWidget* parent)
     : QTableView(parent),
@@ -46,7 +41,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
 
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(std::max(kRowImageSize + 4, fontMetrics().height() + 5));
+    UpdateRowHeight();
 
     // The path fills the width; status and flag are real columns of width 0.
     m_header->setMinimumSectionSize(0);
@@ -107,7 +102,13 @@ int CMyListCtrl::AddDroppedUrls(const QList<QUrl>& urls) {
     return m_model->AppendNew(files);
 }
 
-void CMyListCtrl::SetBatchRunning(bool running) { m_bBatchRunning = running; }
+void CMyListCtrl::SetBatchRunning(bool running) {
+    m_bBatchRunning = running;
+    // The popup shows its command greyed and the header stops looking pressable, so the user
+    // sees why nothing happens; the handlers ignore the requests as well.
+    m_actionRemove->setEnabled(!running);
+    m_header->setSectionsClickable(!running);
+}
 
 void CMyListCtrl::RemoveAll() {
     if (m_bBatchRunning) return;
@@ -135,29 +136,24 @@ void CMyListCtrl::OnHeaderItemClick(int column) {
     m_model->SortByColumn(column, m_bSortAscending);
 }
 
-void CMyListCtrl::dragEnterEvent(QDragEnterEvent* event) {
-    if (CarriesUrls(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+void CMyListCtrl::dragEnterEvent(QDragEnterEvent* event) { AcceptUrlDrop(event); }
 
-void CMyListCtrl::dragMoveEvent(QDragMoveEvent* event) {
-    if (CarriesUrls(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
+void CMyListCtrl::dragMoveEvent(QDragMoveEvent* event) { AcceptUrlDrop(event); }
 
 void CMyListCtrl::dropEvent(QDropEvent* event) {
-    if (!CarriesUrls(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    AddDroppedUrls(event->mimeData()->urls());
-    event->acceptProposedAction();
+    if (AcceptUrlDrop(event)) AddDroppedUrls(event->mimeData()->urls());
+}
+
+void CMyListCtrl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) UpdateRowHeight();
+    QTableView::changeEvent(event);
+}
+
+void CMyListCtrl::UpdateRowHeight() {
+    // Every row the same height (what keeps long lists fast): the image or a line of text,
+    // whichever is taller, with a little air.
+    verticalHeader()->setDefaultSectionSize(
+        std::max(kRowImageSize + 4, fontMetrics().height() + 5));
 }
 
 void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {

@@ -72,8 +72,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void UpdateRowHeight();
+
     WorkFileModel* m_model;
     SortArrowHeader* m_header;
     QMenu* m_popup;

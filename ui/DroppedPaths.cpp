@@ -1,10 +1,21 @@
 #include "DroppedPaths.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <string>
 
 #include "platform/FileService.h"
 
 namespace varnok {
+
+bool AcceptUrlDrop(QDropEvent* event) {
+    if (event->mimeData() == nullptr || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return false;
+    }
+    event->acceptProposedAction();
+    return true;
+}
 
 QString LocalPathOfDrop(const QUrl& url) {
     if (!url.isLocalFile()) return {};

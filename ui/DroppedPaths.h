@@ -5,7 +5,13 @@
 #include <QString>
 #include <QUrl>
 
+class QDropEvent;
+
 namespace varnok {
+
+// Accepts a drag or drop that carries URLs (what file managers send) with its proposed action,
+// and ignores any other. Returns whether it accepted.
+bool AcceptUrlDrop(QDropEvent* event);
 
 // The local path a dropped URL names, exactly as the file manager gave it; empty when the URL
 // names no file on this machine (another scheme such as smb: or sftp:, or a file URL with a

@@ -23,9 +23,9 @@ void SortArrowHeader::paintSection(QPainter* painter, const QRect& rect, int log
     if (logicalIndex != m_nArrowSection || rect.width() <= 0) return;
     // The 3-D shadow colour on the face the style has just drawn; the arrow sits at the
     // section's right end, where a heading's bitmap goes.
-    const QPixmap arrow = SortArrowPixmap(
-        m_bArrowAscending ? SortArrow::Down : SortArrow::Up, palette().color(QPalette::Dark),
-        Qt::transparent, painter->device()->devicePixelRatioF());
+    const QPixmap arrow = SortArrowPixmap(m_bArrowAscending ? SortArrow::Down : SortArrow::Up,
+                                          palette().color(QPalette::Dark), Qt::transparent,
+                                          painter->device()->devicePixelRatioF());
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     const int x = rect.right() - margin - kSortArrowSize + 1;
     const int y = rect.top() + (rect.height() - kSortArrowSize) / 2;

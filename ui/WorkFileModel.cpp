@@ -177,9 +177,9 @@ void WorkFileModel::RemoveAll() {
 void WorkFileModel::RemoveRowsAt(std::vector<int> rows) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](int r) { return r < 0 || r >= rowCount(); }),
-               rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [&](int r) { return r < 0 || r >= rowCount(); }),
+        rows.end());
     // From the last run of neighbouring rows to the first, so the indices still to be
     // removed stay valid.
     auto end = rows.end();

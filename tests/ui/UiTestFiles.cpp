@@ -1,12 +1,13 @@
 #include "UiTestFiles.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QWidget>
 #include <QtTest>
-#include <unistd.h>
 
 namespace uitest {
 
@@ -78,8 +79,8 @@ bool Drop(QWidget* target, const QList<QUrl>& urls) {
                           Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &enter);
     if (!enter.isAccepted()) return false;
-    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime,
-                        Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime,
                     Qt::LeftButton, Qt::NoModifier);

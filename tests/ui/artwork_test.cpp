@@ -1,11 +1,11 @@
 // The program's own drawings: the row images, the sort arrows and the icon, at 1x and 2x.
 // Each drawing is also written as a PNG under the build tree's artwork/ folder for a look.
+#include "Artwork.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
-
-#include "Artwork.h"
 
 using namespace varnok;
 

@@ -18,9 +18,9 @@ private slots:
         QTest::addColumn<int>("denominator");
         QTest::addColumn<int>("expected");
         QTest::newRow("exact") << 8 << 7 << 4 << 14;
-        QTest::newRow("below half") << 1 << 5 << 4 << 1;  // 1.25
+        QTest::newRow("below half") << 1 << 5 << 4 << 1;      // 1.25
         QTest::newRow("half rounds up") << 2 << 7 << 4 << 4;  // 3.5
-        QTest::newRow("above half") << 3 << 7 << 4 << 5;  // 5.25
+        QTest::newRow("above half") << 3 << 7 << 4 << 5;      // 5.25
         QTest::newRow("negative half away from zero") << -2 << 7 << 4 << -4;
         QTest::newRow("negative below half") << -1 << 5 << 4 << -1;
         QTest::newRow("negative denominator") << 2 << 7 << -4 << -4;
@@ -42,16 +42,14 @@ private slots:
         QTest::addColumn<QRect>("dialogRect");
         QTest::addColumn<QRect>("pixels");
         // The classic 6 x 13 shell font: the list at 6,54 360 x 186.
-        QTest::newRow("list 6x13") << 6 << 13 << QRect(6, 54, 360, 186)
-                                   << QRect(9, 88, 540, 302);
+        QTest::newRow("list 6x13") << 6 << 13 << QRect(6, 54, 360, 186) << QRect(9, 88, 540, 302);
         // 7 x 16: the password field at 6,16 122 x 14 (x 10.5 rounds up, h 28 exact).
-        QTest::newRow("password 7x16") << 7 << 16 << QRect(6, 16, 122, 14)
-                                       << QRect(11, 32, 214, 28);
+        QTest::newRow("password 7x16")
+            << 7 << 16 << QRect(6, 16, 122, 14) << QRect(11, 32, 214, 28);
         // 5 x 11: the progress bar at 1,0 216 x 6 (1.25 -> 1, 8.25 -> 8).
         QTest::newRow("bar 5x11") << 5 << 11 << QRect(1, 0, 216, 6) << QRect(1, 0, 270, 8);
         // Each value is rounded alone, so the right edge is not x + width rounded together.
-        QTest::newRow("edges round apart") << 6 << 13 << QRect(1, 1, 1, 1)
-                                           << QRect(2, 2, 2, 2);
+        QTest::newRow("edges round apart") << 6 << 13 << QRect(1, 1, 1, 1) << QRect(2, 2, 2, 2);
     }
     void templateRectanglesConvertEachValueOnItsOwn() {
         QFETCH(int, baseX);
@@ -90,10 +88,10 @@ private slots:
         const DialogUnits units(font);
         // Letter advances are whole pixels when hinted; allow the half pixel of a fractional
         // rasteriser either way.
-        QVERIFY2(qAbs(units.BaseX() - total / 52) <= 0.5 + 1e-9,
-                 qPrintable(QStringLiteral("base x %1, mean advance %2")
-                                .arg(units.BaseX())
-                                .arg(total / 52)));
+        QVERIFY2(
+            qAbs(units.BaseX() - total / 52) <= 0.5 + 1e-9,
+            qPrintable(
+                QStringLiteral("base x %1, mean advance %2").arg(units.BaseX()).arg(total / 52)));
         QCOMPARE(units.BaseY(), QFontMetrics(font).ascent() + QFontMetrics(font).descent());
         QVERIFY(units.BaseX() > 0);
         QVERIFY(units.BaseY() > units.BaseX());

@@ -147,7 +147,8 @@ private slots:
         const QString text = AssembleHelpText();
         QVERIFY(!text.contains(QStringLiteral(".vev")));
         const QStringList lines = text.split(QStringLiteral("\r\n"));
-        for (int number : {54, 73, 74}) QVERIFY(lines[number - 1].contains(QStringLiteral("\".vnv\"")));
+        for (int number : {54, 73, 74})
+            QVERIFY(lines[number - 1].contains(QStringLiteral("\".vnv\"")));
         QCOMPARE(lines[13], Line14());
         QVERIFY(lines[13].contains(QStringLiteral("https://")));
         QCOMPARE(lines[0], QStringLiteral("Varnok v1.0.1.1 도움말"));
@@ -214,7 +215,8 @@ private slots:
         QTRY_VERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), result);
         // The text was not changed by the key that closed it.
-        QCOMPARE(dialog.HelpEdit()->toPlainText(), QString(AssembleHelpText()).replace("\r\n", "\n"));
+        QCOMPARE(dialog.HelpEdit()->toPlainText(),
+                 QString(AssembleHelpText()).replace("\r\n", "\n"));
     }
 
     void editsAreNotKept() {

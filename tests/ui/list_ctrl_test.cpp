@@ -1,5 +1,8 @@
 // The work-file list: drops by the adding rules, the cell calls, tool tips, header sorting with
 // its arrow, the three removals, and what a running batch blocks.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -30,8 +33,11 @@ QUrl UrlOf(const TestFolder& folder, const QString& item) {
     if (item == "smb") return QUrl(QStringLiteral("smb://server/share/a.txt"));
     if (item == "sftp") return QUrl(QStringLiteral("sftp://host") + folder.PathOf("a.txt"));
     if (item == "other host") return QUrl(QStringLiteral("file://server") + folder.PathOf("a.txt"));
-    if (item == "localhost") return QUrl(QStringLiteral("file://localhost") + folder.PathOf("b.txt"));
+    if (item == "localhost")
+        return QUrl(QStringLiteral("file://localhost") + folder.PathOf("b.txt"));
     if (item == "root") return QUrl::fromLocalFile(QStringLiteral("/"));
+    // A name whose bytes are not UTF-8, as a file manager percent-encodes it.
+    if (item == "not utf-8") return QUrl(QStringLiteral("file://") + folder.Path() + "/%FF.txt");
     return QUrl::fromLocalFile(folder.PathOf(item));
 }
 
@@ -64,7 +70,9 @@ QList<int> ArrowRows(CMyListCtrl& list, int column) {
     for (int y = 0; y < image.height(); ++y) {
         int width = 0;
         for (int x = std::max(0, right - 24); x < right && x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) == 255 && (image.pixel(x, y) & 0xffffff) == (shadow & 0xffffff)) ++width;
+            if (qAlpha(image.pixel(x, y)) == 255 &&
+                (image.pixel(x, y) & 0xffffff) == (shadow & 0xffffff))
+                ++width;
         }
         if (width > 0) rows.push_back(width);
     }
@@ -102,6 +110,19 @@ private slots:
         QCOMPARE(shown.list.Header()->sectionSize(COL_PATH), shown.list.viewport()->width());
     }
 
+    // Rows hold a 16-pixel image or a line of the list's font, whichever is taller.
+    void rowsFollowTheFont() {
+        CMyListCtrl list;
+        QFont font = list.font();
+        font.setPointSize(30);
+        list.setFont(font);
+        QVERIFY(list.verticalHeader()->defaultSectionSize() > QFontMetrics(font).height());
+        font.setPointSize(4);
+        list.setFont(font);
+        QVERIFY(list.verticalHeader()->defaultSectionSize() >= kRowImageSize);
+        QVERIFY(list.verticalHeader()->defaultSectionSize() < 30);
+    }
+
     void dropsAddFilesByTheRules_data() {
         QTest::addColumn<QStringList>("first");
         QTest::addColumn<QStringList>("second");
@@ -132,6 +153,8 @@ private slots:
             << QStringList{"b.txt"};
         QTest::newRow("a localhost file URL is a local file")
             << QStringList{"localhost"} << QStringList{} << QStringList{"b.txt"};
+        QTest::newRow("a name that is not UTF-8 cannot be reached and adds nothing")
+            << QStringList{"not utf-8", "b.txt"} << QStringList{} << QStringList{"b.txt"};
         QTest::newRow("the root adds nothing")
             << QStringList{"root", "a.txt"} << QStringList{} << QStringList{"a.txt"};
         QTest::newRow("a file inside a dropped folder's sibling")
@@ -147,6 +170,10 @@ private slots:
         folder.File("b.txt");
         folder.File("sub/c.txt");
         folder.DanglingLink("dangling");
+        const QByteArray latin1 = QFile::encodeName(folder.Path()) + "/\xff.txt";
+        const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
 
         CMyListCtrl list;
         for (const QStringList& drop : {first, second}) {
@@ -252,13 +279,15 @@ private slots:
 
         for (int column : {COL_PATH, COL_STATUS, COL_RESULT}) {
             const QRect cell = list.visualRect(list.model()->index(0, column));
-            QHelpEvent help(QEvent::ToolTip, cell.center(), list.viewport()->mapToGlobal(cell.center()));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            list.viewport()->mapToGlobal(cell.center()));
             QCoreApplication::sendEvent(list.viewport(), &help);
             QTRY_COMPARE(QToolTip::text(), status);
         }
         // A row whose status is still empty shows no tip.
         const QRect empty = list.visualRect(list.model()->index(1, COL_PATH));
-        QHelpEvent help(QEvent::ToolTip, empty.center(), list.viewport()->mapToGlobal(empty.center()));
+        QHelpEvent help(QEvent::ToolTip, empty.center(),
+                        list.viewport()->mapToGlobal(empty.center()));
         QCoreApplication::sendEvent(list.viewport(), &help);
         QTRY_VERIFY(!QToolTip::isVisible());
     }
@@ -282,19 +311,19 @@ private slots:
         // U+1F600 is stored as D83D DE00, which sorts before U+FF21 by code units (by code
         // points it would sort after it).
         QTest::newRow("surrogates sort by their code units")
-            << int(COL_PATH) << QStringList{"\uFF21.txt", "\U0001F600.txt", "z.txt"} << QStringList{}
-            << QStringList{"z.txt", "\U0001F600.txt", "\uFF21.txt"}
+            << int(COL_PATH) << QStringList{"\uFF21.txt", "\U0001F600.txt", "z.txt"}
+            << QStringList{} << QStringList{"z.txt", "\U0001F600.txt", "\uFF21.txt"}
             << QStringList{"\uFF21.txt", "\U0001F600.txt", "z.txt"};
         QTest::newRow("hangul by code units")
             << int(COL_PATH) << QStringList{"하.txt", "가.txt", "나.txt"} << QStringList{}
-            << QStringList{"가.txt", "나.txt", "하.txt"} << QStringList{"하.txt", "나.txt", "가.txt"};
+            << QStringList{"가.txt", "나.txt", "하.txt"}
+            << QStringList{"하.txt", "나.txt", "가.txt"};
         QTest::newRow("the flag column: -1, 0, 1")
             << int(COL_RESULT) << QStringList{"a", "b", "c"} << QStringList{"1", "-1", "0"}
             << QStringList{"b", "c", "a"} << QStringList{"a", "c", "b"};
         QTest::newRow("equal texts keep their order both ways")
-            << int(COL_STATUS) << QStringList{"a", "b", "c", "d"}
-            << QStringList{"y", "x", "y", "x"} << QStringList{"b", "d", "a", "c"}
-            << QStringList{"a", "c", "b", "d"};
+            << int(COL_STATUS) << QStringList{"a", "b", "c", "d"} << QStringList{"y", "x", "y", "x"}
+            << QStringList{"b", "d", "a", "c"} << QStringList{"a", "c", "b", "d"};
     }
     void headerClicksSort() {
         QFETCH(int, column);
@@ -378,8 +407,11 @@ private slots:
             << "delete key" << QList<int>{3} << false << QStringList{"r0", "r1", "r2", "r4"};
         QTest::newRow("all, during a batch") << "all" << QList<int>{} << true << all;
         QTest::newRow("succeeded, during a batch") << "succeeded" << QList<int>{} << true << all;
-        QTest::newRow("selected, during a batch")
-            << "selected" << QList<int>{0, 2} << true << all;
+        QTest::newRow("selected, during a batch") << "selected" << QList<int>{0, 2} << true << all;
+        QTest::newRow("selected, called directly during a batch")
+            << "selected, called" << QList<int>{0, 2} << true << all;
+        QTest::newRow("the Delete key during a batch")
+            << "delete key" << QList<int>{3} << true << all;
     }
     void removals() {
         QFETCH(QString, command);
@@ -404,6 +436,8 @@ private slots:
             list.RemoveAll();
         } else if (command == "succeeded") {
             list.RemoveSucceeded();
+        } else if (command == "selected, called") {
+            list.RemoveSelected();
         } else if (command == "delete key") {
             list.setFocus();
             QTest::keyClick(&list, Qt::Key_Delete);
@@ -416,6 +450,7 @@ private slots:
             QAction* remove = list.PopupMenu()->findChild<QAction*>(QStringLiteral("32771"));
             if (remove == nullptr) remove = list.RemoveFromListAction();
             QVERIFY(list.PopupMenu()->actions().contains(remove));
+            QCOMPARE(remove->isEnabled(), !batch);
             remove->trigger();
             list.PopupMenu()->hide();
         }
@@ -437,6 +472,7 @@ private slots:
         list.SetBatchRunning(true);
         QVERIFY(list.IsBatchRunning());
         ClickHeader(list, COL_PATH);
+        list.OnHeaderItemClick(COL_PATH);  // a click that reached the handler all the same
         QCOMPARE(Column(list, COL_PATH), (QStringList{folder.PathOf("b"), folder.PathOf("a")}));
         QCOMPARE(list.Header()->ArrowSection(), -1);
         QVERIFY(!list.IsSortAscending());
@@ -455,7 +491,8 @@ private slots:
         TestFolder folder;
         ShownList shown;
         CMyListCtrl& list = shown.list;
-        QVERIFY(Drop(list.viewport(), FileUrls({folder.File("c"), folder.File("b"), folder.File("a")})));
+        QVERIFY(Drop(list.viewport(),
+                     FileUrls({folder.File("c"), folder.File("b"), folder.File("a")})));
         list.selectionModel()->select(list.model()->index(0, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         ClickHeader(list, COL_PATH);

@@ -26,12 +26,13 @@ struct Field {
     Field() {
         edit.setText(kCue);
         edit.SetMessageBoxes(&boxes);
-        QObject::connect(&edit, &CMyEdit::FolderDropped, &edit,
-                         [this](const QString& path) {
-                             reported.push_back(path);
-                             textWhenReported.push_back(edit.text());
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &edit, &CMyEdit::FolderDropped, &edit,
+            [this](const QString& path) {
+                reported.push_back(path);
+                textWhenReported.push_back(edit.text());
+            },
+            Qt::DirectConnection);
     }
 };
 
@@ -63,8 +64,7 @@ private slots:
         QTest::addColumn<QStringList>("drop");
         QTest::addColumn<QString>("taken");  // empty: the field keeps the cue
         QTest::newRow("one folder") << QStringList{"out"} << "out";
-        QTest::newRow("a file, then a folder: the folder")
-            << QStringList{"a.txt", "out"} << "out";
+        QTest::newRow("a file, then a folder: the folder") << QStringList{"a.txt", "out"} << "out";
         QTest::newRow("two folders: the first") << QStringList{"out", "other"} << "out";
         QTest::newRow("a file only changes nothing") << QStringList{"a.txt"} << "";
         QTest::newRow("unreadable paths are skipped")
