@@ -39,6 +39,15 @@ wait_for() {
 
 # --- The server ------------------------------------------------------------------------------
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
+# In the sanitizer build: the keyboard library behind Qt's X11 platform (libxkbcommon-x11) hands
+# strndup a counted name without a terminating NUL, which strndup allows and the strict string
+# check does not.
+# And the D-Bus library Qt loads keeps a buffer it never frees (leak:libdbus-1).
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+  echo "leak:libdbus-1.so" >"$work/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$work/lsan.supp"
+fi
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
