@@ -80,7 +80,19 @@ std::string QuoteForOutput(std::string_view path) {
     ForEachCharacter(path, [&](std::string_view, bool escaped) { needsQuoting |= escaped; });
     if (!needsQuoting) return std::string(path);
 
-    std::string out = "'";
+    // ls prints one pair of empty quotes more at the start when the name holds a single quote,
+    // ends in an escape and starts with a plain character; the same bytes here let a script
+    // compare the two. (When such a name starts with an escape, ls drops that escape's $; it is
+    // kept here, so that the word always reads back as the name.)
+    bool holdsQuote = false, endsInEscape = false, startsPlain = false, first = true;
+    ForEachCharacter(path, [&](std::string_view bytes, bool escaped) {
+        const bool quote = !escaped && bytes == "'";
+        if (first) startsPlain = !escaped && !quote;
+        first = false;
+        holdsQuote |= quote;
+        endsInEscape = escaped;
+    });
+    std::string out = holdsQuote && endsInEscape && startsPlain ? "'''" : "'";
     bool inEscape = false;  // inside a $'...' part
     ForEachCharacter(path, [&](std::string_view bytes, bool escaped) {
         if (escaped) {
