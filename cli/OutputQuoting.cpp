@@ -53,23 +53,20 @@ void ForEachCharacter(std::string_view text, Visit visit) {
 }
 
 void AppendEscape(std::string& out, std::string_view bytes) {
+    // The characters with a C escape of their own, and their letters.
+    constexpr std::string_view kCodes = "\a\b\f\n\r\t\v";
+    constexpr std::string_view kLetters = "abfnrtv";
     for (const char c : bytes) {
-        switch (c) {
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\v': out += "\\v"; break;
-            default: {
-                const auto byte = static_cast<unsigned char>(c);
-                out += '\\';
-                out += static_cast<char>('0' + (byte >> 6));
-                out += static_cast<char>('0' + ((byte >> 3) & 7));
-                out += static_cast<char>('0' + (byte & 7));
-            }
+        out += '\\';
+        const size_t named = kCodes.find(c);
+        if (named != std::string_view::npos) {
+            out += kLetters[named];
+            continue;
         }
+        const auto byte = static_cast<unsigned char>(c);
+        out += static_cast<char>('0' + (byte >> 6));
+        out += static_cast<char>('0' + ((byte >> 3) & 7));
+        out += static_cast<char>('0' + (byte & 7));
     }
 }
 

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A password is the first line, as text, short enough and without NUL.
     fuzz::Require(size > 0 && password.size() < kPasswordField);
     fuzz::Require(password.find(u'\0') == std::u16string::npos);
-    const auto* end = std::find_if(data, data + size, [](uint8_t c) { return c == '\n' || c == '\r'; });
+    const auto* end =
+        std::find_if(data, data + size, [](uint8_t c) { return c == '\n' || c == '\r'; });
     std::string line;
     fuzz::Require(Utf16ToUtf8(password, line));
     fuzz::Require(line == std::string(reinterpret_cast<const char*>(data),
