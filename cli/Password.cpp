@@ -51,10 +51,11 @@ ssize_t ReadFirstLine(int fd, char* buffer, size_t& lineLength) {
 
 bool PasswordFromLine(std::string_view line, bool cut, std::u16string& password,
                       std::string& error) {
+    if (cut) return Refuse(password, error, "the password is longer than 63 UTF-16 code units");
     if (!Utf8ToUtf16(line, password)) {
         return Refuse(password, error, "the password is not valid UTF-8 text");
     }
-    if (cut || password.size() >= kPasswordField) {
+    if (password.size() >= kPasswordField) {
         return Refuse(password, error, "the password is longer than 63 UTF-16 code units");
     }
     if (password.find(u'\0') != std::u16string::npos) {
