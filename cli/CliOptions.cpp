@@ -20,8 +20,10 @@ const char kHelpText[] =
     "\n"
     "Options:\n"
     "  --password-file FILE  the password is FILE's first line (UTF-8, at most 63 UTF-16\n"
-    "                        code units); '-' reads it from standard input. Without it the\n"
-    "                        password is empty and the default key is used.\n"
+    "                        code units); '-' reads it from standard input, and a pipe such\n"
+    "                        as <(command) works too. Without it the password is empty and\n"
+    "                        the default key is used. A FILE that cannot be read or holds\n"
+    "                        nothing at all is a usage error.\n"
     "  --overwrite           work in place (the default): a scrambled FILE becomes FILE.vnv,\n"
     "                        a restored FILE.vnv becomes FILE\n"
     "  --same-folder         write a new file beside FILE (FILE.vnv; FILE without .vnv;\n"
@@ -33,10 +35,14 @@ const char kHelpText[] =
     "\n"
     "Output: one line per FILE, in order: 'ok' or 'failed', a TAB, the result text, a TAB,\n"
     "and the file's path after the job (its new name after an in-place scramble or restore).\n"
-    "A progress bar is drawn on standard error when it is a terminal.\n"
+    "A path holding control characters (newline, TAB, ...) or bytes that are not UTF-8 is\n"
+    "printed as one shell word, quoted as 'ls --quoting-style=shell-escape' quotes it, so\n"
+    "every FILE gives one line of three fields. A progress bar is drawn on standard error\n"
+    "when it is a terminal. Only regular files are worked on: FIFOs, sockets and devices are\n"
+    "refused at once.\n"
     "\n"
-    "Exit status: 0 when every FILE succeeded, 1 when any failed, 2 for a usage error (then\n"
-    "no FILE is touched).\n";
+    "Exit status: 0 when every FILE succeeded, 1 when any failed or a result line could not\n"
+    "be written to standard output, 2 for a usage error (then no FILE is touched).\n";
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "BatchOptions.h"
@@ -7,9 +9,11 @@
 #include "Driver.h"
 #include "JobRecords.h"
 #include "Messages.h"
+#include "OutputQuoting.h"
 #include "Password.h"
 #include "TerminalProgress.h"
 #include "Text.h"
+#include "platform/SecretMemory.h"
 
 #ifndef VARNOK_VERSION
 #define VARNOK_VERSION "0.0.0"
@@ -45,16 +49,41 @@ bool BuildOption(const CliOptions& options, EncDecOption& option, std::string& e
     return true;
 }
 
-void PrintLine(std::FILE* out, bool ok, const std::u16string& text, const std::string& path) {
+// Standard output, and the reason of the first write to it that failed (0: none did).
+struct ResultStream {
+    std::FILE* file;
+    int firstError = 0;
+
+    // Writes and flushes, keeping the reason of a failure.
+    void Write(const std::string& text) {
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                             std::fflush(file) == 0;
+        if (!written && firstError == 0) firstError = errno ? errno : EIO;
+    }
+
+    // Whether everything reached standard output; when not, says why on `err`. A script reading
+    // the lines would miss a file, so the run fails.
+    bool Reached(std::FILE* err) {
+        if (std::fflush(file) != 0 && firstError == 0) firstError = errno ? errno : EIO;
+        if (firstError == 0 && !std::ferror(file)) return true;
+        std::fprintf(err, "varnok-cli: cannot write to standard output: %s\n",
+                     std::strerror(firstError ? firstError : EIO));
+        return false;
+    }
+};
+
+// One result line: status, result text and path, TAB-separated; the path quoted when it holds
+// control characters, so that the line and its fields stay whole.
+void PrintLine(ResultStream& out, bool ok, const std::u16string& text, const std::string& path) {
     std::string utf8;
     Utf16ToUtf8(text, utf8);
-    std::fprintf(out, "%s\t%s\t%s\n", ok ? "ok" : "failed", utf8.c_str(), path.c_str());
-    std::fflush(out);
+    out.Write(std::string(ok ? "ok" : "failed") + "\t" + utf8 + "\t" + QuoteForOutput(path) + "\n");
 }
 
 // Runs one file; returns whether it succeeded.
 bool RunOne(const std::string& file, EncDecOption& option, EncDecWork& work,
-            TerminalProgress& progress, std::FILE* out) {
+            TerminalProgress& progress, ResultStream& out) {
     std::u16string path;
     if (!Utf8ToUtf16(file, path)) {
         PrintLine(out, false, msg::kPathNotUnicode, file);
@@ -65,7 +94,7 @@ bool RunOne(const std::string& file, EncDecOption& option, EncDecWork& work,
     work.option = &option;
     work.workPath = path;
 
-    progress.Begin(file);
+    progress.Begin(QuoteForOutput(file));
     int result;
     {
         CEncDec engine(&work, &progress);
@@ -90,15 +119,19 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     CliOptions options;
     std::string error;
     if (!ParseCommandLine(args, options, error)) return UsageError(err, error);
+    ResultStream results{out};
     if (options.action == CliOptions::Action::Help) {
-        std::fprintf(out, "%s\n%s", kUsage, kHelpText);
-        return kExitSuccess;
+        results.Write(std::string(kUsage) + "\n" + kHelpText);
+        return results.Reached(err) ? kExitSuccess : kExitSomeFailed;
     }
     if (options.action == CliOptions::Action::Version) {
-        std::fprintf(out, "varnok-cli %s\n", VARNOK_VERSION);
-        return kExitSuccess;
+        results.Write(std::string("varnok-cli ") + VARNOK_VERSION + "\n");
+        return results.Reached(err) ? kExitSuccess : kExitSomeFailed;
     }
 
+    // From before the password is read until it and the key stream are wiped, no core dump
+    // and no other process of the user can see this process's memory.
+    platform::NotDumpable notDumpable;
     EncDecOption option;
     if (!BuildOption(options, option, error)) return UsageError(err, error);
     if (!options.passwordFile.empty() &&
@@ -112,8 +145,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     bool allOk = true;
     for (const std::string& file : options.files) {
         option.kind = options.kind;
-        allOk = RunOne(file, option, *work, progress, out) && allOk;
+        allOk = RunOne(file, option, *work, progress, results) && allOk;
     }
+    WipeBatchSecrets(option, *work);
+    if (!results.Reached(err)) allOk = false;
     return allOk ? kExitSuccess : kExitSomeFailed;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/SecretMemory.h"
+
 namespace varnok {
 
 const char16_t* MethodDisplayName(int32_t method) {
@@ -16,10 +18,38 @@ const char16_t* MethodDisplayName(int32_t method) {
     }
 }
 
+EncDecOption::~EncDecOption() { platform::WipeString(password); }
+
+void KeyStreamTag::Hold(const std::u16string& password, int32_t method, uint64_t length) {
+    platform::WipeString(password_);
+    // Room for the longest password first, so that the copy is made in this storage.
+    password_.reserve(kPasswordField);
+    password_.assign(password);
+    method_ = method;
+    length_ = length;
+    held = true;
+}
+
+void KeyStreamTag::Forget() {
+    platform::WipeString(password_);
+    method_ = 0;
+    length_ = 0;
+    held = false;
+}
+
 EncDecWork::EncDecWork()
     : keyBuffer(platform::AllocateLargeBuffer(kBufferSize)),
       dataBuffer(platform::AllocateLargeBuffer(kBufferSize)),
       chainBuffer(platform::AllocateLargeBuffer(kBufferSize)) {}
+
+EncDecWork::~EncDecWork() { WipeSecrets(); }
+
+void EncDecWork::WipeSecrets() {
+    keyStreamHeld.Forget();
+    for (auto* buffer : {&keyBuffer, &dataBuffer, &chainBuffer}) {
+        platform::WipeWrittenPages(buffer->get(), kBufferSize);
+    }
+}
 
 void EncDecWork::Clear() {
     option = nullptr;
@@ -28,7 +58,7 @@ void EncDecWork::Clear() {
     fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
     bufferFill = 0;
     inputHandle = outputHandle = nullptr;
-    keyStreamHeld = KeyStreamTag();
+    keyStreamHeld.Forget();
     crc.Release();
     crcValue = 0;
     chainToggle = 0;
@@ -51,6 +81,11 @@ void CloseHandleArrays(EncDecWork& work) {
         handles->shrink_to_fit();
     }
     work.inputHandle = work.outputHandle = nullptr;
+}
+
+void WipeBatchSecrets(EncDecOption& option, EncDecWork& work) {
+    platform::WipeString(option.password);
+    work.WipeSecrets();
 }
 
 void SetResultText(EncDecWork& work, std::u16string_view text) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DefaultKey.h"
+#include "platform/SecretMemory.h"
 
 namespace varnok {
 
@@ -45,6 +46,7 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
         if (++at == cycleLength) at = 0;
     }
     RepeatPeriod(key, period, length);
+    platform::WipeBytes(cycle.data(), cycle.size());  // the password's bytes
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ void InitKey(EncDecWork& work) {
     const std::u16string& password = work.option->password;
     if (!work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
         FillKeyStream(password, work.method, work.keyBuffer.get(), work.blockLength);
-        work.keyStreamHeld = {true, password, work.method, work.blockLength};
+        work.keyStreamHeld.Hold(password, work.method, work.blockLength);
     }
     work.crc.BuildTable();
     work.remaining = work.fileSize;
