@@ -23,6 +23,7 @@
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
 #include "WorkFileModel.h"
+#include "platform/SecretMemory.h"
 
 namespace varnok {
 
@@ -306,6 +307,7 @@ CVarnokDlg::RowStart CVarnokDlg::StartRow(int row, int rowCount) {
 }
 
 void CVarnokDlg::FinishBatch() {
+    platform::WipeString(m_szPassword);  // taken again by the next Start
     SetBarPosition(m_progress, 0);
     m_bRunning = 0;
     m_bStopRequested = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "JobRecords.h"
+#include "platform/SecretMemory.h"
 
 namespace varnok {
 
@@ -15,6 +16,9 @@ namespace varnok {
 // give them. Several output choices may be set at once (the window lets a radio button and a
 // dropped folder stand together); the engine then prefers overwrite, then the same folder.
 struct BatchChoices {
+    // Wipes the password: a batch's copy never stays behind in freed memory.
+    ~BatchChoices() { platform::WipeString(password); }
+
     int32_t kind = kScramble;
     std::u16string password;  // at most kPasswordField - 1 code units; empty: the default key
     bool overwrite = false;
