@@ -6,7 +6,10 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev)
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
+          # icons rendered at build time; the install tests' validators and file-manager stand-ins
+          librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
+          libglib2.0-bin)
 
 missing=()
 for p in "${packages[@]}"; do
