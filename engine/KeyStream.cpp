@@ -4,35 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "VectorClones.h"
+#include "DefaultKey.h"
 
 namespace varnok {
 
 namespace {
-
-constexpr uint32_t kPositionFactor = 0x9E3779B1u;
-
-// The 32-bit integer mix of position * kPositionFactor that makes a default key byte, so the
-// default key has no visible period.
-inline uint32_t MixScaledPosition(uint32_t x) {
-    x ^= x >> 15;
-    x *= 0x85EBCA77u;
-    x ^= x >> 13;
-    x *= 0xC2B2AE3Du;
-    x ^= x >> 16;
-    return x;
-}
-
-// The default key byte by byte would cost more than the job's own reads and writes; written
-// as one loop over 32-bit values it runs on whole vector registers. The scaled position grows
-// by the factor at each step, which saves one multiplication per byte.
-VARNOK_VECTOR_CLONES
-void FillDefaultKey(uint8_t* __restrict key, uint32_t length) {
-    uint32_t scaled = 0;
-    for (uint32_t j = 0; j < length; ++j, scaled += kPositionFactor) {
-        key[j] = static_cast<uint8_t>(MixScaledPosition(scaled));
-    }
-}
 
 // Repeats the first `period` bytes of key up to `length`, doubling the copied stretch each
 // time: every copy starts at a multiple of the period, so it continues the sequence exactly.
@@ -72,11 +48,6 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
 }
 
 }  // namespace
-
-uint8_t DefaultKeyByte(uint64_t position) {
-    return static_cast<uint8_t>(
-        MixScaledPosition(static_cast<uint32_t>(position) * kPositionFactor));
-}
 
 void InitKey(EncDecWork& work) {
     const std::u16string& password = work.option->password;

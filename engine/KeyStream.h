@@ -7,10 +7,6 @@
 
 namespace varnok {
 
-// Byte j of the default key stream (empty password). Files scrambled with an empty password
-// depend on these values: they never change.
-uint8_t DefaultKeyByte(uint64_t position);
-
 // Fills the first blockLength bytes of keyBuffer with the key stream of the option's password,
 // builds the checksum table and resets the counters, the checksum and the chain of the pass.
 void InitKey(EncDecWork& work);

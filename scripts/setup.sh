@@ -2,29 +2,24 @@
 # Shared set-up for run.sh and test.sh: installs whatever build tools and libraries are missing
 # (Debian 12, as root), then configures and builds a Release tree in build/. All of its output
 # goes to standard error, so the product's own output stays clean.
+#
+# A build/ folder that this script did not configure (one made by hand, with another generator or
+# build type) is built as it is, never reconfigured. VARNOK_WERROR=1 makes warnings errors (CI).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+marker="$build/.configured-by-setup"
 
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
-          # icons rendered at build time; the install tests' validators and file-manager stand-ins
-          librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
-          libglib2.0-bin)
+"$root/scripts/install-deps.sh"
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}" >&2
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq >&2
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+werror=OFF
+[ "${VARNOK_WERROR:-0}" = 1 ] && werror=ON
+
+if [ -f "$build/CMakeCache.txt" ] && [ ! -f "$marker" ]; then
+  echo "setup: build/ was configured outside this script; building it as it is configured" >&2
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOK_WERROR=$werror >&2
+  touch "$marker"
 fi
-
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-cmake --build "$root/build" >&2
+cmake --build "$build" >&2

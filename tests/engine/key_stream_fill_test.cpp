@@ -10,6 +10,7 @@
 #include "BlockTransforms.h"
 #include "Driver.h"
 #include "EngineRunner.h"
+#include "DefaultKey.h"
 #include "KeyStream.h"
 #include "TestFiles.h"
 

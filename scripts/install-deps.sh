@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build and the tests need, plus any package named on the
+# command line, when they are missing (as root). Output goes to standard error.
+set -euo pipefail
+
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
+          # icons rendered at build time; the install tests' validators and file-manager stand-ins
+          librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
+          libglib2.0-bin
+          "$@")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >&2
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+fi
