@@ -82,21 +82,25 @@ TEST(InstalledTree, DestdirInstallStaysBelowDestdirAndPrefix) {
     EXPECT_EQ(nemo.find(destdir.path()), std::string::npos);
 }
 
-TEST(InstalledTree, ManifestListsOnlyPathsBelowThePrefix) {
+TEST(InstalledTree, EveryInstalledPathIsBelowThePrefix) {
     TempDir prefix;
     const ProcessRun run = Install(prefix.path(), "");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string manifest = ReadText(BuildDir() + "/install_manifest.txt");
-    size_t lines = 0;
-    for (size_t start = 0; start < manifest.size();) {
-        const size_t end = manifest.find('\n', start);
-        const std::string line = manifest.substr(start, end - start);
-        EXPECT_EQ(line.rfind(prefix.path() + "/", 0), 0u) << line;
-        ++lines;
+    // cmake --install names each file it writes ("-- Installing: PATH").
+    size_t installed = 0;
+    for (size_t start = 0; start < run.out.size();) {
+        const size_t end = run.out.find('\n', start);
+        const std::string line = run.out.substr(start, end - start);
+        const size_t colon = line.find(": ");
+        if ((line.rfind("-- Installing: ", 0) == 0 || line.rfind("-- Up-to-date: ", 0) == 0) &&
+            colon != std::string::npos) {
+            EXPECT_EQ(line.rfind(prefix.path() + "/", colon + 2), colon + 2) << line;
+            ++installed;
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    EXPECT_EQ(lines, ExpectedTree().size());
+    EXPECT_EQ(installed, ExpectedTree().size()) << run.out;
     EXPECT_EQ(ListTree(prefix.path()), ExpectedTree());
 }
 
