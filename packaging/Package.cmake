@@ -8,20 +8,20 @@ set(CPACK_PACKAGE_CONTACT "${VARNOK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "scramble and restore large files in an instant")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "scramble and restore large files in an instant
- Varnok makes large files unrecognisable in an instant and gives them back
- just as fast. It scrambles only the first and last blocks of a file with a
- password-derived key stream and appends a 32-byte trailer, so even a
- multi-gigabyte video is done in a fraction of a second when worked on in
- place. It restores and checks such files, and reads the layouts of earlier
- releases.
- .
- The package holds the desktop program varnok, the command-line tool
- varnok-cli, and the right-click commands of Dolphin, Nemo, PCManFM-Qt and
- Caja; varnok-user-actions adds those of GNOME Files and Thunar for a user.
- .
- Varnok obfuscates; it is not encryption: the middle of a scrambled file
- stays readable and the empty password uses a fixed default key.")
+# The synopsis is the summary above; CPack indents these lines and turns empty ones into " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Varnok makes large files unrecognisable in an instant and gives them back
+just as fast. It scrambles only the first and last blocks of a file with a
+password-derived key stream and appends a 32-byte trailer, so even a
+multi-gigabyte video is done in a fraction of a second when worked on in
+place. It restores and checks such files, and reads the layouts of earlier
+releases.
+
+The package holds the desktop program varnok, the command-line tool
+varnok-cli, and the right-click commands of Dolphin, Nemo, PCManFM-Qt and
+Caja; varnok-user-actions adds those of GNOME Files and Thunar for a user.
+
+Varnok obfuscates; it is not encryption: the middle of a scrambled file
+stays readable and the empty password uses a fixed default key.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
