@@ -158,7 +158,12 @@ TEST(Validators, CliManPageCoversTheReadme) {
         }
     }
     size_t checked = 0;
-    for (const std::string& line : Lines(readme)) {
+    // The sections about varnok-cli: from "## Usage" up to "## Safety of your files".
+    const size_t from = readme.find("\n## Usage\n");
+    const size_t to = readme.find("\n## Safety of your files\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    for (const std::string& line : Lines(readme.substr(from, to - from))) {
         // Table rows of the usage, result-text and layout sections: | `name` | meaning |
         if (line.rfind("| `", 0) != 0) continue;
         const std::string cell = line.substr(1, line.find('|', 1) - 1);
