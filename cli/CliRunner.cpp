@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "BatchOptions.h"
 #include "CliOptions.h"
 #include "Driver.h"
 #include "JobRecords.h"
@@ -24,31 +25,23 @@ int UsageError(std::FILE* err, const std::string& message) {
     return kExitUsage;
 }
 
-// The option record the main window's batch builds for the same choices: a check always runs
-// with overwrite 0 and same folder 1; restore and check look for pieces; scramble method 3.
+// The option record for the user's choices, built by the same rule as the main window's batch.
 bool BuildOption(const CliOptions& options, EncDecOption& option, std::string& error) {
-    option = EncDecOption();
-    option.scrambleMethod = kMethod3;
-    option.kind = options.kind;
-    option.findPieces = options.kind != kScramble ? 1 : 0;
-    if (options.kind == kCheck) {
-        option.sameFolder = 1;
-        return true;
+    BatchChoices choices;
+    choices.kind = options.kind;
+    choices.overwrite = options.outputMode == OutputMode::Overwrite;
+    choices.sameFolder = options.outputMode == OutputMode::SameFolder;
+    if (options.kind != kCheck && options.outputMode == OutputMode::OutputFolder) {
+        if (!Utf8ToUtf16(options.outputDir, choices.outputFolder)) {
+            error = "the output folder's name is not valid UTF-8";
+            return false;
+        }
+        if (choices.outputFolder.size() >= kPathField) {
+            error = "the output folder's path is longer than 259 UTF-16 code units";
+            return false;
+        }
     }
-    switch (options.outputMode) {
-        case OutputMode::Overwrite: option.overwrite = 1; break;
-        case OutputMode::SameFolder: option.sameFolder = 1; break;
-        case OutputMode::OutputFolder:
-            if (!Utf8ToUtf16(options.outputDir, option.outputFolder)) {
-                error = "the output folder's name is not valid UTF-8";
-                return false;
-            }
-            if (option.outputFolder.size() >= kPathField) {
-                error = "the output folder's path is longer than 259 UTF-16 code units";
-                return false;
-            }
-            break;
-    }
+    option = BuildBatchOption(choices);
     return true;
 }
 
@@ -83,8 +76,8 @@ bool RunOne(const std::string& file, EncDecOption& option, EncDecWork& work,
 
     // After an in-place scramble or restore with the current method the file has a new name.
     std::string shownPath = file;
-    if (result == 1 && jobKind != kCheck && option.overwrite && work.method == kMethod3) {
-        Utf16ToUtf8(work.outputPath, shownPath);
+    if (const auto moved = PathAfterJob(result, jobKind, option, work, path)) {
+        Utf16ToUtf8(*moved, shownPath);
     }
     PrintLine(out, result == 1, work.resultText, shownPath);
     return result == 1;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "BatchOptions.h"
 #include "Driver.h"
 #include "Text.h"
 
@@ -38,14 +39,11 @@ std::u16string WithCode(const char16_t* tmpl, long long code) {
 }
 
 JobResult RunJob(const std::string& path, const JobSetup& setup) {
-    EncDecOption option;
-    option.password = setup.password;
-    option.scrambleMethod = kMethod3;
-    option.kind = setup.kind;
-    option.findPieces = setup.kind != kScramble;
-    option.overwrite = setup.kind == kCheck ? 0 : setup.overwrite;
-    option.sameFolder = setup.kind == kCheck ? 1 : setup.sameFolder;
-    option.outputFolder = U16(setup.outputFolder);
+    EncDecOption option = BuildBatchOption({.kind = setup.kind,
+                                            .password = setup.password,
+                                            .overwrite = setup.overwrite != 0,
+                                            .sameFolder = setup.sameFolder != 0,
+                                            .outputFolder = U16(setup.outputFolder)});
 
     auto work = std::make_unique<EncDecWork>();
     work->Clear();

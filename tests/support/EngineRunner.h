@@ -26,8 +26,7 @@ struct JobResult {
     std::vector<std::u16string> messages;
 };
 
-// Fills the option record as the main window's batch does: restore and check look for pieces,
-// a check runs with overwrite 0 and same folder 1.
+// Fills the option record by the rule every front end uses (BuildBatchOption).
 JobResult RunJob(const std::string& path, const JobSetup& setup);
 
 // UTF-8 / UTF-16 for assertions.

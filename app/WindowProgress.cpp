@@ -1,0 +1,30 @@
+#include "WindowProgress.h"
+
+#include <QString>
+
+#include "MessageBoxes.h"
+#include "UiThreadCall.h"
+
+namespace varnok {
+
+void SetBarPosition(QProgressBar* bar, int position) {
+    if (position < bar->minimum()) {
+        bar->reset();
+    } else {
+        bar->setValue(position);
+    }
+}
+
+void WindowProgress::SetPos(unsigned percent) {
+    const int position = static_cast<int>(percent > 100 ? 100 : percent);
+    if (position == m_nLastPos) return;
+    m_nLastPos = position;
+    m_ui.Run([&] { SetBarPosition(m_bar, position); });
+}
+
+void WindowProgress::ShowMessage(const std::u16string& text) {
+    const QString shown = QString::fromStdU16String(text);
+    m_ui.Run([&] { m_boxes.Show(m_owner, shown); });
+}
+
+}  // namespace varnok
