@@ -47,8 +47,8 @@ void WriteText(const std::string& path, const std::string& text, unsigned mode) 
 void WriteRecordingVarnok(const std::string& path) {
     WriteText(path,
               "#!/bin/sh\n"
-              "printf 'call\\0' >> \"$VARNOK_TEST_RECORD\"\n"
-              "for arg in \"$@\"; do printf '%s\\0' \"$arg\" >> \"$VARNOK_TEST_RECORD\"; done\n",
+              "# One write per call, so calls running at once do not mix.\n"
+              "printf '%s\\0' call \"$@\" >> \"$VARNOK_TEST_RECORD\"\n",
               0755);
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -147,10 +148,10 @@ TEST_F(FileManagerCommandLines, DolphinRunsOneVarnokPerSelectedFile) {
     const std::string a = MakeFile("a b.mkv");
     const std::string b = MakeFile("-c.mkv");
     LaunchDesktopExec(exec, {a, b});
-    const auto calls = Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], (std::vector<std::string>{"/encrypt", a}));
-    EXPECT_EQ(calls[1], (std::vector<std::string>{"/encrypt", b}));
+    // The two run at once, in either order.
+    auto calls = Calls();
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::vector<std::string>>{{"/encrypt", b}, {"/encrypt", a}}));
 }
 
 const ActionFile kFileManagerActions[] = {
@@ -231,7 +232,7 @@ TEST_F(FileManagerCommandLines, NemoRunsVarnokForEachSelectedFileInTurn) {
 }
 
 TEST_F(FileManagerCommandLines, DesktopEntryStartsTheWindowWithoutArguments) {
-    const std::string entry = BuildDir() + "/packaging/" + VARNOK_APP_ID + ".desktop";
+    const std::string entry = BuildDir() + "/packaging/" + VARNOK_DESKTOP_ID + ".desktop";
     LaunchDesktopExec(RawValue(entry, "Desktop Entry", "Exec"), {});
     const auto calls = Calls();
     ASSERT_EQ(calls.size(), 1u);

@@ -41,7 +41,7 @@ std::vector<std::string> ExpectedTree() {
     }
     if (HasWindow()) {
         files.push_back("bin/varnok");
-        files.push_back(std::string("share/applications/") + VARNOK_APP_ID + ".desktop");
+        files.push_back(std::string("share/applications/") + VARNOK_DESKTOP_ID + ".desktop");
         files.push_back(std::string("share/metainfo/") + VARNOK_APP_ID + ".metainfo.xml");
         files.push_back("share/man/man1/varnok.1.gz");
         files.push_back("share/icons/hicolor/scalable/apps/varnok.svg");

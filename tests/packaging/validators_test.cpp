@@ -24,7 +24,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string GeneratedDesktopEntry() { return BuildDir() + "/packaging/" + VARNOK_APP_ID + ".desktop"; }
+std::string GeneratedDesktopEntry() { return BuildDir() + "/packaging/" + VARNOK_DESKTOP_ID + ".desktop"; }
 std::string GeneratedMetainfo() { return BuildDir() + "/packaging/" + VARNOK_APP_ID + ".metainfo.xml"; }
 
 TEST(Validators, DesktopEntryPassesDesktopFileValidate) {
@@ -158,8 +158,8 @@ TEST(Validators, CliManPageCoversTheReadme) {
         }
     }
     size_t checked = 0;
-    // The sections about varnok-cli: from "## Usage" up to "## Safety of your files".
-    const size_t from = readme.find("\n## Usage\n");
+    // The sections about varnok-cli: from "## varnok-cli" up to "## Safety of your files".
+    const size_t from = readme.find("\n## varnok-cli\n");
     const size_t to = readme.find("\n## Safety of your files\n");
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
