@@ -15,7 +15,7 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOK_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >&2
-cmake --build "$build" >&2
+cmake --build "$build" -j2 >&2
 rm -f "$build"/varnok_*.deb
 (cd "$build" && cpack -G DEB >&2)
 
