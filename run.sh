@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs varnok-cli with the given arguments.
+# Installs what is missing, builds, and starts the desktop program varnok with the given
+# arguments (no argument: the main window). varnok-cli is built beside it in build/bin/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/setup.sh"
-exec "$root/build/bin/varnok-cli" "$@"
+exec "$root/build/bin/varnok" "$@"

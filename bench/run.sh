@@ -342,3 +342,6 @@ r=$(ratio "$batch" "$one")
 row "peak memory, batch of 100 vs one file" "$(awk -v k="$batch" 'BEGIN { printf "%.1f MB", k * 1024 / 1e6 }')" \
   "$(awk -v k="$one" 'BEGIN { printf "%.1f MB", k * 1024 / 1e6 }')" "$r" "flat" \
   "$(verdict "$r" "<=" 1.05)"
+
+# --- The desktop program -----------------------------------------------------------------------
+"$root/bench/desktop.sh"

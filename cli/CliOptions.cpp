@@ -23,8 +23,10 @@ const char kHelpText[] =
     "\n"
     "Options:\n"
     "  --password-file FILE  the password is FILE's first line (UTF-8, at most 63 UTF-16\n"
-    "                        code units); '-' reads it from standard input. Without it the\n"
-    "                        password is empty and the default key is used.\n"
+    "                        code units); '-' reads it from standard input, and a pipe such\n"
+    "                        as <(command) works too. Without it the password is empty and\n"
+    "                        the default key is used. A FILE that cannot be read or holds\n"
+    "                        nothing at all is a usage error.\n"
     "  --overwrite           work in place (the default): a scrambled FILE becomes FILE.vnv,\n"
     "                        a restored FILE.vnv becomes FILE\n"
     "  --same-folder         write a new file beside FILE (FILE.vnv; FILE without .vnv;\n"
@@ -36,9 +38,13 @@ const char kHelpText[] =
     "\n"
     "Output: one line per FILE, in order: 'ok' or 'failed', a TAB, the result text, a TAB,\n"
     "and the file's path after the job (its new name after an in-place scramble or restore).\n"
-    "A progress bar is drawn on standard error when it is a terminal. Standard error also\n"
-    "tells the system's reason for a failed read, write or sync (e.g. 'No space left on\n"
-    "device') and what finishing an interrupted job did before a command.\n"
+    "A path holding control characters (newline, TAB, ...) or bytes that are not UTF-8 is\n"
+    "printed as one shell word, quoted as 'ls --quoting-style=shell-escape' quotes it, so\n"
+    "every FILE gives one line of three fields. A progress bar is drawn on standard error\n"
+    "when it is a terminal. Only regular files are worked on: FIFOs, sockets and devices are\n"
+    "refused at once. Standard error also tells the system's reason for a failed read,\n"
+    "write or sync (e.g. 'No space left on device') and what finishing an interrupted job\n"
+    "did before a command.\n"
     "\n"
     "Interrupted in-place jobs: while a file is worked on in place, a hidden record\n"
     "'.NAME.varnok-recovery' beside it lets the next command bring it back exactly as it was\n"
@@ -46,8 +52,8 @@ const char kHelpText[] =
     "disk). A new file is written under a hidden temporary name and takes its name only once\n"
     "complete.\n"
     "\n"
-    "Exit status: 0 when every FILE succeeded, 1 when any failed, 2 for a usage error (then\n"
-    "no FILE is touched).\n";
+    "Exit status: 0 when every FILE succeeded, 1 when any failed or a result line could not\n"
+    "be written to standard output, 2 for a usage error (then no FILE is touched).\n";
 
 namespace {
 

@@ -1,16 +1,20 @@
 #include "CliRunner.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "BatchOptions.h"
 #include "CliOptions.h"
 #include "Driver.h"
 #include "JobRecords.h"
 #include "Messages.h"
+#include "OutputQuoting.h"
 #include "Password.h"
 #include "Recovery.h"
 #include "TerminalProgress.h"
 #include "Text.h"
+#include "platform/SecretMemory.h"
 
 #ifndef VARNOK_VERSION
 #define VARNOK_VERSION "0.0.0"
@@ -26,50 +30,67 @@ int UsageError(std::FILE* err, const std::string& message) {
     return kExitUsage;
 }
 
-// The option record the main window's batch builds for the same choices: a check always runs
-// with overwrite 0 and same folder 1; restore and check look for pieces; scramble method 3.
+// The option record for the user's choices, built by the same rule as the main window's batch.
 bool BuildOption(const CliOptions& options, EncDecOption& option, std::string& error) {
-    option = EncDecOption();
-    option.scrambleMethod = kMethod3;
-    option.kind = options.kind;
-    option.findPieces = options.kind != kScramble ? 1 : 0;
-    if (options.kind == kCheck) {
-        option.sameFolder = 1;
-        return true;
+    BatchChoices choices;
+    choices.kind = options.kind;
+    choices.overwrite = options.outputMode == OutputMode::Overwrite;
+    choices.sameFolder = options.outputMode == OutputMode::SameFolder;
+    if (options.kind != kCheck && options.outputMode == OutputMode::OutputFolder) {
+        if (!Utf8ToUtf16(options.outputDir, choices.outputFolder)) {
+            error = "the output folder's name is not valid UTF-8";
+            return false;
+        }
+        if (choices.outputFolder.size() >= kPathField) {
+            error = "the output folder's path is longer than 259 UTF-16 code units";
+            return false;
+        }
     }
-    switch (options.outputMode) {
-        case OutputMode::Overwrite: option.overwrite = 1; break;
-        case OutputMode::SameFolder: option.sameFolder = 1; break;
-        case OutputMode::OutputFolder:
-            if (!Utf8ToUtf16(options.outputDir, option.outputFolder)) {
-                error = "the output folder's name is not valid UTF-8";
-                return false;
-            }
-            if (option.outputFolder.size() >= kPathField) {
-                error = "the output folder's path is longer than 259 UTF-16 code units";
-                return false;
-            }
-            break;
-    }
+    option = BuildBatchOption(choices);
     return true;
 }
 
-void PrintLine(std::FILE* out, bool ok, const std::u16string& text, const std::string& path) {
+// Standard output, and the reason of the first write to it that failed (0: none did).
+struct ResultStream {
+    std::FILE* file;
+    int firstError = 0;
+
+    // Writes and flushes, keeping the reason of a failure.
+    void Write(const std::string& text) {
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                             std::fflush(file) == 0;
+        if (!written && firstError == 0) firstError = errno ? errno : EIO;
+    }
+
+    // Whether everything reached standard output; when not, says why on `err`. A script reading
+    // the lines would miss a file, so the run fails.
+    bool Reached(std::FILE* err) {
+        if (std::fflush(file) != 0 && firstError == 0) firstError = errno ? errno : EIO;
+        if (firstError == 0 && !std::ferror(file)) return true;
+        std::fprintf(err, "varnok-cli: cannot write to standard output: %s\n",
+                     std::strerror(firstError ? firstError : EIO));
+        return false;
+    }
+};
+
+// One result line: status, result text and path, TAB-separated; the path quoted when it holds
+// control characters, so that the line and its fields stay whole.
+void PrintLine(ResultStream& out, bool ok, const std::u16string& text, const std::string& path) {
     std::string utf8;
     Utf16ToUtf8(text, utf8);
-    std::fprintf(out, "%s\t%s\t%s\n", ok ? "ok" : "failed", utf8.c_str(), path.c_str());
-    std::fflush(out);
+    out.Write(std::string(ok ? "ok" : "failed") + "\t" + utf8 + "\t" + QuoteForOutput(path) + "\n");
 }
 
 // A note on standard error about one file.
 void Note(std::FILE* err, const std::string& path, const std::string& text) {
-    std::fprintf(err, "varnok-cli: %s: %s\n", path.c_str(), text.c_str());
+    std::fprintf(err, "varnok-cli: %s: %s\n", QuoteForOutput(path).c_str(), text.c_str());
 }
 
 // Runs one file (the job, or with `recoverOnly` the recover command); returns whether it
 // succeeded.
 bool RunOne(const std::string& file, bool recoverOnly, EncDecOption& option, EncDecWork& work,
-            TerminalProgress& progress, std::FILE* out, std::FILE* err) {
+            TerminalProgress& progress, ResultStream& out, std::FILE* err) {
     std::u16string path;
     if (!Utf8ToUtf16(file, path)) {
         PrintLine(out, false, msg::kPathNotUnicode, file);
@@ -80,7 +101,7 @@ bool RunOne(const std::string& file, bool recoverOnly, EncDecOption& option, Enc
     work.option = &option;
     work.workPath = path;
 
-    progress.Begin(file);
+    progress.Begin(QuoteForOutput(file));
     int result;
     int ioError;
     {
@@ -94,8 +115,11 @@ bool RunOne(const std::string& file, bool recoverOnly, EncDecOption& option, Enc
     // After an in-place scramble or restore with the current method the file has a new name;
     // after a recovery the file is where the recovery left it.
     std::string shownPath = file;
-    const bool moved = jobKind != kCheck && option.overwrite && work.method == kMethod3;
-    if (result == 1 && (moved || recoverOnly)) Utf16ToUtf8(work.outputPath, shownPath);
+    if (recoverOnly && result == 1) {
+        Utf16ToUtf8(work.outputPath, shownPath);
+    } else if (const auto moved = PathAfterJob(result, jobKind, option, work, path)) {
+        Utf16ToUtf8(*moved, shownPath);
+    }
     PrintLine(out, result == 1, work.resultText, shownPath);
     if (!recoverOnly && !work.recoveryText.empty()) {
         std::string text;
@@ -113,15 +137,19 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     CliOptions options;
     std::string error;
     if (!ParseCommandLine(args, options, error)) return UsageError(err, error);
+    ResultStream results{out};
     if (options.action == CliOptions::Action::Help) {
-        std::fprintf(out, "%s\n%s", kUsage, kHelpText);
-        return kExitSuccess;
+        results.Write(std::string(kUsage) + "\n" + kHelpText);
+        return results.Reached(err) ? kExitSuccess : kExitSomeFailed;
     }
     if (options.action == CliOptions::Action::Version) {
-        std::fprintf(out, "varnok-cli %s\n", VARNOK_VERSION);
-        return kExitSuccess;
+        results.Write(std::string("varnok-cli ") + VARNOK_VERSION + "\n");
+        return results.Reached(err) ? kExitSuccess : kExitSomeFailed;
     }
 
+    // From before the password is read until it and the key stream are wiped, no core dump
+    // and no other process of the user can see this process's memory.
+    platform::NotDumpable notDumpable;
     EncDecOption option;
     if (!BuildOption(options, option, error)) return UsageError(err, error);
     if (!options.passwordFile.empty() &&
@@ -135,8 +163,10 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     bool allOk = true;
     for (const std::string& file : options.files) {
         option.kind = options.kind;
-        allOk = RunOne(file, options.recover, option, *work, progress, out, err) && allOk;
+        allOk = RunOne(file, options.recover, option, *work, progress, results, err) && allOk;
     }
+    WipeBatchSecrets(option, *work);
+    if (!results.Reached(err)) allOk = false;
     return allOk ? kExitSuccess : kExitSomeFailed;
 }
 

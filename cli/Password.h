@@ -2,14 +2,17 @@
 // show in process listings or shell history, and it is never printed.
 #pragma once
 
-#include <istream>
 #include <string>
 
 namespace varnok::cli {
 
-// The password is the text up to the first line break (LF or CR), UTF-8, at most 63 UTF-16
-// code units. Returns false with a message in `error` when it is not.
-bool PasswordFromText(std::istream& in, std::u16string& password, std::string& error);
+// Reads the password from an open descriptor (a file, a pipe, a terminal): the text up to the
+// first line break (LF or CR), UTF-8, at most 63 UTF-16 code units. Returns false with a
+// message in `error` when it cannot be read, when the source holds nothing at all (a password
+// source that failed must not fall back to the default key), or when the text is not a
+// password. `source` names the descriptor in messages. Every byte read is wiped afterwards.
+bool ReadPassword(int fd, const std::string& source, std::u16string& password,
+                  std::string& error);
 
 // Reads it from a file, or from standard input when `path` is "-".
 bool ReadPasswordFile(const std::string& path, std::u16string& password, std::string& error);

@@ -31,7 +31,7 @@ void TerminalProgress::ShowMessage(const std::u16string& text) {
     End();
     std::string utf8;
     Utf16ToUtf8(text, utf8);
-    std::fprintf(out_, "varnok-cli: %s\n", utf8.c_str());
+    std::fprintf(out_, "%s: %s\n", program_, utf8.c_str());
     std::fflush(out_);
     Draw();
 }

@@ -11,8 +11,9 @@ namespace varnok::cli {
 class TerminalProgress : public ProgressSink {
 public:
     // The bar is drawn only when `drawBar` is set (standard error is a terminal); messages are
-    // always written.
-    TerminalProgress(std::FILE* out, bool drawBar) : out_(out), drawBar_(drawBar) {}
+    // always written, after the program's name.
+    TerminalProgress(std::FILE* out, bool drawBar, const char* program = "varnok-cli")
+        : out_(out), drawBar_(drawBar), program_(program) {}
 
     // Starts the bar for the next file.
     void Begin(const std::string& label);
@@ -27,6 +28,7 @@ private:
 
     std::FILE* out_;
     bool drawBar_;
+    const char* program_;
     bool shown_ = false;
     unsigned percent_ = 0;
     std::string label_;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "StandardStreams.h"
 
 int main(int argc, char** argv) {
+    varnok::cli::GuardStandardDescriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return varnok::cli::RunCli(args, stdout, stderr, isatty(STDERR_FILENO) == 1);
 }

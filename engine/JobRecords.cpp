@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "InPlaceJob.h"
+#include "platform/SecretMemory.h"
 
 namespace varnok {
 
@@ -18,12 +19,40 @@ const char16_t* MethodDisplayName(int32_t method) {
     }
 }
 
+EncDecOption::~EncDecOption() { platform::WipeString(password); }
+
+void KeyStreamTag::Hold(const std::u16string& password, int32_t method, uint64_t length) {
+    platform::WipeString(password_);
+    // Room for the longest password first, so that the copy is made in this storage.
+    password_.reserve(kPasswordField);
+    password_.assign(password);
+    method_ = method;
+    length_ = length;
+    held = true;
+}
+
+void KeyStreamTag::Forget() {
+    platform::WipeString(password_);
+    method_ = 0;
+    length_ = 0;
+    held = false;
+}
+
 EncDecWork::EncDecWork()
     : keyBuffer(platform::AllocateLargeBuffer(kBufferSize)),
       dataBuffer(platform::AllocateLargeBuffer(kBufferSize)),
       chainBuffer(platform::AllocateLargeBuffer(kBufferSize)) {}
 
-EncDecWork::~EncDecWork() = default;
+EncDecWork::~EncDecWork() { WipeSecrets(); }
+
+void EncDecWork::WipeSecrets() {
+    keyStreamHeld.Forget();
+    rawKeyTag.Forget();
+    rawKey = 0;
+    for (auto* buffer : {&keyBuffer, &dataBuffer, &chainBuffer}) {
+        platform::WipeWrittenPages(buffer->get(), kBufferSize);
+    }
+}
 
 void EncDecWork::Clear() {
     option = nullptr;
@@ -32,8 +61,8 @@ void EncDecWork::Clear() {
     fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
     bufferFill = 0;
     inputHandle = outputHandle = nullptr;
-    keyStreamHeld = KeyStreamTag();
-    rawKeyTag = KeyStreamTag();
+    keyStreamHeld.Forget();
+    rawKeyTag.Forget();
     rawKey = 0;
     crc.Release();
     crcValue = 0;
@@ -60,6 +89,11 @@ void CloseHandleArrays(EncDecWork& work) {
         handles->shrink_to_fit();
     }
     work.inputHandle = work.outputHandle = nullptr;
+}
+
+void WipeBatchSecrets(EncDecOption& option, EncDecWork& work) {
+    platform::WipeString(option.password);
+    work.WipeSecrets();
 }
 
 void SetResultText(EncDecWork& work, std::u16string_view text) {

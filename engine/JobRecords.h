@@ -41,6 +41,9 @@ inline constexpr size_t kTextField = 260;
 inline constexpr uint64_t kBufferSize = 10'240'000;
 
 struct EncDecOption {
+    // Wipes the password: it never stays behind in freed memory.
+    ~EncDecOption();
+
     std::u16string password;  // at most kPasswordField - 1 code units; empty: the default key
     int32_t scrambleMethod = 0;
     int32_t overwrite = 0;
@@ -64,24 +67,38 @@ public:
     virtual void ShowMessage(const std::u16string& text) = 0;
 };
 
-// Which key stream a key buffer holds whole, if any.
-struct KeyStreamTag {
-    bool held = false;
-    std::u16string password;
-    int32_t method = 0;
-    uint64_t length = 0;
+// Which key stream a key buffer holds whole, if any. It keeps a copy of the password, so it
+// copies it only into storage of its own that is wiped whenever the copy goes.
+class KeyStreamTag {
+public:
+    KeyStreamTag() = default;
+    ~KeyStreamTag() { Forget(); }
+    KeyStreamTag(const KeyStreamTag&) = delete;
+    KeyStreamTag& operator=(const KeyStreamTag&) = delete;
 
     bool Names(const std::u16string& otherPassword, int32_t otherMethod,
                uint64_t otherLength) const {
-        return held && password == otherPassword && method == otherMethod &&
-               length == otherLength;
+        return held && password_ == otherPassword && method_ == otherMethod &&
+               length_ == otherLength;
     }
+    // The buffer now holds the key stream of this password, method and length.
+    void Hold(const std::u16string& password, int32_t method, uint64_t length);
+    // The buffer holds no key stream any more; the password copy is wiped.
+    void Forget();
+
+    bool held = false;  // cleared by whatever writes to the key buffer
+
+private:
+    std::u16string password_;
+    int32_t method_ = 0;
+    uint64_t length_ = 0;
 };
 
 class InPlaceJob;
 
 struct EncDecWork {
     EncDecWork();
+    // Wipes the secrets (WipeSecrets) before the buffers are freed.
     ~EncDecWork();
     EncDecWork(const EncDecWork&) = delete;
     EncDecWork& operator=(const EncDecWork&) = delete;
@@ -90,6 +107,12 @@ struct EncDecWork {
     // table, no handle arrays. The three large buffers are kept as they are: every byte of
     // them is written before it is read in a pass.
     void Clear();
+
+    // Overwrites everything that could give away the password: the key stream, the chain and
+    // data buffers (a restored block beside its scrambled form on disk tells the key stream)
+    // and the key-stream tag's copy of the password. Pages of the buffers that were never
+    // written are left alone.
+    void WipeSecrets();
 
     EncDecOption* option = nullptr;
     int32_t pieceCount = 0;
@@ -184,6 +207,10 @@ public:
 
 // Closes every open handle of both arrays and frees them.
 void CloseHandleArrays(EncDecWork& work);
+
+// Ends a batch: wipes the option's password and the work context's secrets. Every front end
+// calls it when its batch is over (the records' destructors wipe them too).
+void WipeBatchSecrets(EncDecOption& option, EncDecWork& work);
 
 // Stores a message in resultText, cut to the field's length.
 void SetResultText(EncDecWork& work, std::u16string_view text);

@@ -6,6 +6,7 @@
 
 #include "BlockTransforms.h"
 #include "DefaultKey.h"
+#include "platform/SecretMemory.h"
 
 namespace varnok {
 
@@ -46,6 +47,7 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
         if (++at == cycleLength) at = 0;
     }
     RepeatPeriod(key, period, length);
+    platform::WipeBytes(cycle.data(), cycle.size());  // the password's bytes
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ void BuildKeyStream(EncDecWork& work) {
     const std::u16string& password = work.option->password;
     if (!work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
         FillKeyStream(password, work.method, work.keyBuffer.get(), work.blockLength);
-        work.keyStreamHeld = {true, password, work.method, work.blockLength};
+        work.keyStreamHeld.Hold(password, work.method, work.blockLength);
     }
 }
 
@@ -79,7 +81,7 @@ uint32_t KeyStreamRaw(EncDecWork& work) {
     const std::u16string& password = work.option->password;
     if (!work.rawKeyTag.Names(password, work.method, work.blockLength)) {
         work.rawKey = RawKeyChecksum(work);
-        work.rawKeyTag = {true, password, work.method, work.blockLength};
+        work.rawKeyTag.Hold(password, work.method, work.blockLength);
     }
     return work.rawKey;
 }

@@ -23,6 +23,9 @@ inline constexpr char16_t kPieceMissing[] = u"누락된 파일이 존재합니�
 inline constexpr char16_t kPieceSize[] = u"분할된 파일의 크기가 틀립니다.";
 inline constexpr char16_t kBadOutputFolder[] = u"출력 경로가 잘못되었습니다.(%d)";
 inline constexpr char16_t kOutputExists[] = u"출력 경로에 같은 이름의 파일이 이미 존재합니다.";
+// A set with more pieces than the process may hold open at once (its hard open-file limit);
+// "%d" is the most pieces the limit leaves room for.
+inline constexpr char16_t kTooManyPieces[] = u"분할된 파일이 너무 많습니다.(최대 %d개)";
 
 // Opening and the method passes.
 inline constexpr char16_t kCannotOpen[] = u"작업 파일을 열 수 없습니다.(%d)";

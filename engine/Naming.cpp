@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Text.h"
 #include "platform/FileService.h"
+#include "platform/OpenFileLimit.h"
 
 namespace varnok {
 
@@ -78,6 +79,12 @@ int FindPieces(EncDecWork& work) {
         if (!FitsPathField(name)) return Refuse(work, msg::kPathTooLong);
         uint64_t size = 0;
         if (!platform::FindFileSize(name, size)) {
+            // Something that is not a regular file under a piece's name (a FIFO, a socket, a
+            // device, a folder) is never read: the set is refused as if that piece were missing.
+            const int code = platform::LastError();
+            if (code != ENOENT && code != ENOTDIR) {
+                return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
+            }
             const std::u16string next = PieceName(work.workPath, number + 1);
             if (FitsPathField(next) && platform::NameExists(next)) {
                 return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
@@ -104,6 +111,14 @@ int FindPieces(EncDecWork& work) {
     }
     work.pieceCount = found;
     if (found >= 2) {
+        // Every piece stays open until the pass ends, beside the output and a few others.
+        constexpr uint64_t kOtherDescriptors = 16;
+        uint64_t most = 0;
+        if (!platform::MakeRoomForDescriptors(found + kOtherDescriptors, most)) {
+            const uint64_t pieces = most > kOtherDescriptors ? most - kOtherDescriptors : 0;
+            return Refuse(work, FormatMessageText(msg::kTooManyPieces,
+                                                  static_cast<long long>(pieces)));
+        }
         // A set is never restored in place: the joined file goes beside the pieces.
         if (work.overwrite) {
             work.overwrite = 0;

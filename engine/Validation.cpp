@@ -104,7 +104,11 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
     if (!platform::GetAttributes(work.workPath, attributes)) {
         return RefuseWithCode(engine, work, msg::kWorkFileMissing, platform::LastError());
     }
-    if (attributes.isFolder) return RefuseWithCode(engine, work, msg::kWorkFileMissing, EISDIR);
+    // Only a regular file can be worked on: a FIFO, a socket or a device could block the job.
+    if (!attributes.isFile) {
+        const int code = attributes.isFolder ? EISDIR : platform::kNotRegularFile;
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, code);
+    }
     if (!ReadFileInfo(engine, work)) return 0;
 
     work.sameFolder = option.sameFolder;

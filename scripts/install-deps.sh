@@ -3,7 +3,12 @@
 # command line, when they are missing (as root). Output goes to standard error.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev "$@")
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
+          qt6-base-dev qt6-svg-dev libxcb1-dev fonts-nanum xvfb xauth xdotool x11-utils openbox
+          # icons rendered at build time; the install tests' validators and file-manager stand-ins
+          librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
+          libglib2.0-bin
+          "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -44,13 +44,27 @@ bool LockWholeFile(int fd, bool exclusive) {
     return true;
 }
 
+// The error for an object that is not a regular file: EISDIR for a folder, else kNotRegularFile.
+int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegularFile; }
+
+// Makes sure an open descriptor is a regular file, then lets it block like any file again. It
+// was opened without blocking so that a FIFO without a writer cannot hold the open.
+bool KeepOnlyRegularFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return Fail(errno);
+    if (!S_ISREG(st.st_mode)) return Fail(NotRegularError(st.st_mode));
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(errno);
+    return true;
+}
+
 FileHandle OpenLocked(const std::string& name, int flags, bool exclusiveLock, mode_t mode = 0) {
-    const int fd = open(name.c_str(), flags | O_CLOEXEC, mode);
+    const int fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
         Fail(errno);
         return FileHandle::InvalidValue();
     }
-    if (!LockWholeFile(fd, exclusiveLock)) {
+    if (!KeepOnlyRegularFile(fd) || !LockWholeFile(fd, exclusiveLock)) {
         close(fd);
         return FileHandle::InvalidValue();
     }
@@ -85,6 +99,7 @@ bool GetAttributes(const std::u16string& path, Attributes& attributes) {
     if (stat(name.c_str(), &st) != 0) return Fail(errno);
     attributes.exists = true;
     attributes.isFolder = S_ISDIR(st.st_mode);
+    attributes.isFile = S_ISREG(st.st_mode);
     return true;
 }
 
@@ -104,7 +119,8 @@ bool FindFileSize(const std::u16string& path, uint64_t& size) {
     if (!SystemPath(path, name)) return false;
     struct stat st;
     if (stat(name.c_str(), &st) != 0) return Fail(errno);
-    size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    if (!S_ISREG(st.st_mode)) return Fail(NotRegularError(st.st_mode));
+    size = static_cast<uint64_t>(st.st_size);
     return true;
 }
 

@@ -9,7 +9,13 @@
 // open that only reads takes a shared lock, an open that writes or a create takes an exclusive
 // one. A conflicting lock makes the open fail with EAGAIN, so two Varnok processes never work on
 // the same file at once (the engine's open retries then report it).
+//
+// Only regular files are ever opened: a FIFO, a socket or a device could make a read or an open
+// block for ever, or never end. Opens do not wait on such an object, and every operation that
+// finds one where a file is expected fails with kNotRegularFile.
 #pragma once
+
+#include <cerrno>
 
 #include <cstdint>
 #include <string>
@@ -53,9 +59,14 @@ enum class Sharing { ReadOnly, None };
 enum class Access { Read, ReadWrite };
 enum class Origin { Begin, Current, End };
 
+// The system error code of an operation that found something other than a regular file (a
+// FIFO, a socket, a device) where it expects one; a folder gives EISDIR.
+inline constexpr int kNotRegularFile = EINVAL;
+
 struct Attributes {
     bool exists = false;
     bool isFolder = false;
+    bool isFile = false;  // a regular file
 };
 
 // The last system error code of a failed operation on this thread.
@@ -69,10 +80,12 @@ bool GetAttributes(const std::u16string& path, Attributes& attributes);
 // creating an output, so that nothing that is there is ever replaced.
 bool NameExists(const std::u16string& path);
 
-// Size of the file a path names, without opening it. A folder reports size 0.
+// Size of the regular file a path names, without opening it. Fails for anything else that
+// stands there: EISDIR for a folder, kNotRegularFile for a FIFO, a socket or a device.
 bool FindFileSize(const std::u16string& path, uint64_t& size);
 
-// Opens an existing file. An open with write access never follows a symbolic link.
+// Opens an existing regular file; anything else fails at once (EISDIR, kNotRegularFile) without
+// waiting on it. An open with write access never follows a symbolic link.
 FileHandle OpenExisting(const std::u16string& path, Access access, Sharing sharing);
 
 // Creates a new file for reading and writing, granting others no sharing. Fails (EEXIST) when

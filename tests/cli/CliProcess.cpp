@@ -20,7 +20,8 @@ std::string Drain(int fd) {
 
 }  // namespace
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
+              const std::function<void()>& inChild) {
     int in[2], out[2], err[2];
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
@@ -31,6 +32,8 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (inChild) inChild();
+        alarm(300);  // only turns a hang into a failure
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(VARNOK_CLI_BINARY));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

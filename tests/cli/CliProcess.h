@@ -1,6 +1,7 @@
 // Runs the real varnok-cli binary as a child process and collects what it prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct CliRun {
 
 // Runs the binary with `args`, feeding `input` to its standard input (closed at once when
 // empty). Outputs are expected to be small: standard output is read to its end first.
-CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "");
+// `inChild` runs in the child just before the binary starts, with the three standard
+// descriptors in place: it may change them or the process's limits. A child still running
+// after five minutes is killed (exit code -1), so a hang fails the test instead of stopping it.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "",
+              const std::function<void()>& inChild = {});
 
 }  // namespace varnok::test

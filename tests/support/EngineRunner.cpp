@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "BatchOptions.h"
 #include "Driver.h"
 #include "Recovery.h"
 #include "Text.h"
@@ -42,14 +43,11 @@ namespace {
 
 template <typename Entry>
 JobResult Run(const std::string& path, const JobSetup& setup, Entry entry) {
-    EncDecOption option;
-    option.password = setup.password;
-    option.scrambleMethod = kMethod3;
-    option.kind = setup.kind;
-    option.findPieces = setup.kind != kScramble;
-    option.overwrite = setup.kind == kCheck ? 0 : setup.overwrite;
-    option.sameFolder = setup.kind == kCheck ? 1 : setup.sameFolder;
-    option.outputFolder = U16(setup.outputFolder);
+    EncDecOption option = BuildBatchOption({.kind = setup.kind,
+                                            .password = setup.password,
+                                            .overwrite = setup.overwrite != 0,
+                                            .sameFolder = setup.sameFolder != 0,
+                                            .outputFolder = U16(setup.outputFolder)});
 
     auto work = std::make_unique<EncDecWork>();
     work->Clear();

@@ -30,8 +30,7 @@ struct JobResult {
     std::u16string recoveryText;
 };
 
-// Fills the option record as the main window's batch does: restore and check look for pieces,
-// a check runs with overwrite 0 and same folder 1.
+// Fills the option record by the rule every front end uses (BuildBatchOption).
 JobResult RunJob(const std::string& path, const JobSetup& setup);
 
 // The recover command's engine entry on one path, with the setup's password and files.

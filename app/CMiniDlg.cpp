@@ -1,0 +1,113 @@
+#include "CMiniDlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+#include "DialogUnits.h"
+#include "MessageBoxes.h"
+#include "ProjectInfo.h"
+#include "SingleJob.h"
+#include "UiThreadCall.h"
+#include "WindowProgress.h"
+
+namespace varnok {
+
+namespace {
+constexpr int kCloseDelayMs = 1000;
+}  // namespace
+
+CMiniDlg::CMiniDlg(std::string path, int32_t kind, MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_progress(new QProgressBar(this)),
+      m_strPath(std::move(path)),
+      m_nJobKind(kind),
+      m_boxes(boxes),
+      m_ui(new UiThreadCall(this)) {
+    setFont(DialogFont(kSmallDialogPointSize));
+    setWindowTitle(ApplicationTitle());
+    const DialogUnits units(font());
+    setFixedSize(units.ToPixels(QSize(220, 6)));
+    m_progress->setObjectName(QStringLiteral("1009"));
+    m_progress->setAccessibleName(QStringLiteral("진행률"));
+    m_progress->setTextVisible(false);
+    units.Place(m_progress, 1, 0, 216, 6);
+    // Centred on the screen: the template's origin would put it under a panel.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+CMiniDlg::~CMiniDlg() { m_worker.Join(); }
+
+void CMiniDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_bStarted) {
+        m_bStarted = true;
+        OnInitDialog();
+    }
+}
+
+void CMiniDlg::OnInitDialog() {
+    m_progress->setRange(1, 100);
+    SetBarPosition(m_progress, 0);
+    m_bJobRunning = true;
+    m_worker.Start(*m_ui, [this] { SingleJobThreadProc(); });
+}
+
+void CMiniDlg::SingleJobThreadProc() {
+    WindowProgress progress(*m_ui, m_progress, m_boxes, this);
+    const SingleJobResult result = RunSingleJob(m_strPath, m_nJobKind, &progress);
+    if (!result.ok) {
+        const QString text = QString::fromStdU16String(result.text);
+        m_ui->Run([&] { m_boxes.Show(this, text); });
+    }
+    m_ui->Run([&] {
+        m_bJobRunning = false;
+        QTimer::singleShot(kCloseDelayMs, this, &CMiniDlg::OnTimer);
+        emit JobFinished(result.ok);
+    });
+}
+
+void CMiniDlg::OnTimer() { accept(); }
+
+void CMiniDlg::done(int result) {
+    if (m_bJobRunning) return;  // Enter, Escape or a close request while the job runs
+    QDialog::done(result);
+}
+
+void CMiniDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();  // the window closes by itself
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void CMiniDlg::closeEvent(QCloseEvent* event) {
+    if (m_bJobRunning) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CMiniDlg::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // The thin frame of a dialog without a caption.
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace varnok

@@ -1,0 +1,360 @@
+#include "CVarnokDlg.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+
+#include "Artwork.h"
+#include "CHelpDlg.h"
+#include "CMyEdit.h"
+#include "CMyListCtrl.h"
+#include "DialogUnits.h"
+#include "Driver.h"
+#include "MessageBoxes.h"
+#include "ProjectInfo.h"
+#include "RowOutcome.h"
+#include "UiThreadCall.h"
+#include "WindowProgress.h"
+#include "WorkFileModel.h"
+#include "platform/SecretMemory.h"
+
+namespace varnok {
+
+namespace {
+
+const QString kFolderCue = QStringLiteral("출력할 폴더를 드랙 & 드롭하세요");
+const QString kNoFiles = QStringLiteral("작업파일을 드랙 & 드롭으로 리스트에 추가해 주세요.");
+const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출력옵션을 선택해주세요.");
+const QString kClose = QStringLiteral("닫기");
+const QString kStop = QStringLiteral("중지");
+
+// The password field holds at most 32 characters; the option record takes at most 63.
+constexpr int kPasswordLimit = 32;
+
+template <typename Widget>
+Widget* Control(Widget* widget, const char* id, const QString& accessibleName) {
+    widget->setObjectName(QString::fromLatin1(id));
+    widget->setAccessibleName(accessibleName);
+    return widget;
+}
+
+QLabel* Static(QWidget* parent, const QString& text, const QString& accessibleName) {
+    return Control(new QLabel(text, parent), "-1", accessibleName);
+}
+
+}  // namespace
+
+CVarnokDlg::CVarnokDlg(MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_boxes(boxes),
+      m_ui(new UiThreadCall(this)),
+      m_strFolderCue(kFolderCue) {
+    setWindowTitle(ApplicationTitle());
+    setWindowIcon(ProgramIcon());
+    setFont(DialogFont(kMainDialogPointSize));
+    CreateControls();
+}
+
+CVarnokDlg::~CVarnokDlg() {
+    // Closing is refused while a batch runs, but the application can still be told to quit:
+    // the worker stops after the file in progress, and its last calls into the window run here.
+    m_bStopRequested = 1;
+    m_worker.Join();
+}
+
+void CVarnokDlg::CreateControls() {
+    const DialogUnits units(font());
+    setFixedSize(units.ToPixels(QSize(370, 313)));
+
+    // Created first so that it lies under the radio buttons it frames.
+    auto* groupBox = Control(new QGroupBox(QStringLiteral("작업종류"), this), "-1",
+                             QStringLiteral("작업종류"));
+    units.Place(groupBox, 132, 6, 228, 30);
+
+    m_btnScramble = Control(new QRadioButton(QStringLiteral("변조하기"), this), "1002",
+                            QStringLiteral("변조하기"));
+    m_btnRestore = Control(new QRadioButton(QStringLiteral("복원하기"), this), "1003",
+                           QStringLiteral("복원하기"));
+    m_btnCheck = Control(new QRadioButton(QStringLiteral("검사하기"), this), "1015",
+                         QStringLiteral("검사하기"));
+    m_btnOverwrite = Control(new QRadioButton(QStringLiteral("원본 덮어쓰기"), this), "1004",
+                             QStringLiteral("원본 덮어쓰기"));
+    m_btnSameFolder = Control(new QRadioButton(QStringLiteral("같은 폴더에 출력하기"), this),
+                              "1007", QStringLiteral("같은 폴더에 출력하기"));
+    units.Place(m_btnScramble, 138, 18, 48, 10);
+    units.Place(m_btnRestore, 192, 18, 48, 10);
+    units.Place(m_btnCheck, 246, 18, 48, 10);
+    units.Place(m_btnOverwrite, 276, 246, 90, 10);
+    units.Place(m_btnSameFolder, 276, 258, 90, 10);
+
+    m_groupJobKind = new QButtonGroup(this);
+    m_groupJobKind->addButton(m_btnScramble, kScramble);
+    m_groupJobKind->addButton(m_btnRestore, kRestore);
+    m_groupJobKind->addButton(m_btnCheck, kCheck);
+    m_groupOutput = new QButtonGroup(this);
+    m_groupOutput->addButton(m_btnOverwrite);
+    m_groupOutput->addButton(m_btnSameFolder);
+    // Radio buttons have no tab stop: a click still gives them the focus.
+    for (QAbstractButton* radio : {static_cast<QAbstractButton*>(m_btnScramble),
+                                   static_cast<QAbstractButton*>(m_btnRestore),
+                                   static_cast<QAbstractButton*>(m_btnCheck),
+                                   static_cast<QAbstractButton*>(m_btnOverwrite),
+                                   static_cast<QAbstractButton*>(m_btnSameFolder)}) {
+        radio->setFocusPolicy(Qt::ClickFocus);
+    }
+
+    m_editPassword = Control(new QLineEdit(this), "1010", QStringLiteral("비밀번호"));
+    units.Place(m_editPassword, 6, 16, 122, 14);
+    m_editOutput = Control(new CMyEdit(this), "1005", QStringLiteral("출력 경로"));
+    m_editOutput->SetMessageBoxes(&m_boxes);
+    units.Place(m_editOutput, 48, 252, 216, 14);
+
+    m_btnStart = Control(new QPushButton(QStringLiteral("시작"), this), "1",
+                         QStringLiteral("시작"));
+    m_btnStart->setDefault(true);
+    units.Place(m_btnStart, 299, 14, 50, 16);
+    m_btnClose = Control(new QPushButton(kClose, this), "2", kClose);
+    units.Place(m_btnClose, 160, 294, 50, 16);
+
+    auto* labelPassword = Static(this, QStringLiteral("비밀번호"), QStringLiteral("비밀번호"));
+    units.Place(labelPassword, 6, 6, 33, 8);
+    // With a buddy the label reads "&&" as one ampersand.
+    auto* labelFiles = Static(this, QStringLiteral("작업 파일(추가는 드랙&&드롭)"),
+                              QStringLiteral("작업 파일"));
+    units.Place(labelFiles, 6, 42, 102, 8);
+    auto* labelOutput = Static(this, QStringLiteral("출력 경로"), QStringLiteral("출력 경로"));
+    units.Place(labelOutput, 6, 252, 35, 8);
+
+    m_progress = Control(new QProgressBar(this), "1009", QStringLiteral("진행률"));
+    m_progress->setTextVisible(false);
+    units.Place(m_progress, 42, 276, 324, 6);
+    m_btnHelp = Control(new QPushButton(QStringLiteral("도움말"), this), "57670",
+                        QStringLiteral("도움말"));
+    units.Place(m_btnHelp, 279, 298, 34, 11);
+    m_list = Control(new CMyListCtrl(this), "1019", QStringLiteral("작업 파일"));
+    units.Place(m_list, 6, 54, 360, 186);
+    m_btnRemoveAll = Control(new QPushButton(QStringLiteral("전체"), this), "57671",
+                             QStringLiteral("목록 삭제: 전체"));
+    units.Place(m_btnRemoveAll, 324, 42, 34, 11);
+    m_btnRemoveSucceeded = Control(new QPushButton(QStringLiteral("성공한 것만"), this), "57672",
+                                   QStringLiteral("목록 삭제: 성공한 것만"));
+    units.Place(m_btnRemoveSucceeded, 270, 42, 46, 11);
+    auto* labelRemove = Static(this, QStringLiteral("목록 삭제"), QStringLiteral("목록 삭제"));
+    units.Place(labelRemove, 228, 42, 36, 8);
+    m_staticCounter = Control(new QLabel(QStringLiteral("123/123"), this), "1020",
+                              QStringLiteral("진행 파일"));
+    units.Place(m_staticCounter, 6, 276, 30, 8);
+
+    labelPassword->setBuddy(m_editPassword);
+    labelFiles->setBuddy(m_list);
+    labelOutput->setBuddy(m_editOutput);
+
+    // The template's order, less the controls without a tab stop.
+    QWidget::setTabOrder(m_editPassword, m_editOutput);
+    QWidget::setTabOrder(m_editOutput, m_btnStart);
+    QWidget::setTabOrder(m_btnStart, m_btnClose);
+    QWidget::setTabOrder(m_btnClose, m_btnHelp);
+    QWidget::setTabOrder(m_btnHelp, m_list);
+    QWidget::setTabOrder(m_list, m_btnRemoveAll);
+    QWidget::setTabOrder(m_btnRemoveAll, m_btnRemoveSucceeded);
+
+    // Enter means Start, wherever the focus is: the other buttons do not take it for
+    // themselves (Space still presses a focused button). While a batch runs Start is disabled,
+    // so Enter then does nothing at all.
+    for (QPushButton* button : {m_btnClose, m_btnHelp, m_btnRemoveAll, m_btnRemoveSucceeded}) {
+        button->setAutoDefault(false);
+    }
+
+    connect(m_btnStart, &QPushButton::clicked, this, &CVarnokDlg::OnStart);
+    connect(m_btnClose, &QPushButton::clicked, this, &CVarnokDlg::OnCloseOrStop);
+    connect(m_btnHelp, &QPushButton::clicked, this, &CVarnokDlg::OnHelpButton);
+    connect(m_btnRemoveAll, &QPushButton::clicked, m_list, &CMyListCtrl::RemoveAll);
+    connect(m_btnRemoveSucceeded, &QPushButton::clicked, m_list, &CMyListCtrl::RemoveSucceeded);
+    connect(m_editOutput, &CMyEdit::FolderDropped, this,
+            [this](const QString& path) { OnFolderDropped(path); }, Qt::DirectConnection);
+}
+
+void CVarnokDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+void CVarnokDlg::OnInitDialog() {
+    m_btnScramble->setChecked(true);  // m_nJobKind is 0
+    m_progress->setRange(1, 100);
+    SetBarPosition(m_progress, 0);
+    m_editPassword->setMaxLength(kPasswordLimit);
+    m_editPassword->setEchoMode(QLineEdit::Password);
+    m_bRunning = 0;
+    m_bStopRequested = 0;
+    m_staticCounter->setText(QString());
+    m_editOutput->setText(m_strFolderCue);
+    m_btnOverwrite->setChecked(true);
+    m_editPassword->setFocus(Qt::OtherFocusReason);
+}
+
+void CVarnokDlg::UpdateData() {
+    m_nJobKind = m_groupJobKind->checkedId();  // -1 when no kind is checked
+    m_strOutputPath = m_editOutput->text();
+}
+
+void CVarnokDlg::OnStart() {
+    if (m_bRunning) return;  // one batch at a time
+    UpdateData();
+    if (m_list->RowCount() < 1) {
+        m_boxes.Show(this, kNoFiles);
+        return;
+    }
+    m_bOverwrite = m_btnOverwrite->isChecked() ? 1 : 0;
+    const bool sameFolder = m_btnSameFolder->isChecked();
+    const bool folderChosen = !m_strOutputPath.isEmpty() && m_strOutputPath != m_strFolderCue;
+    if (!folderChosen && m_nJobKind != kCheck && !m_bOverwrite && !sameFolder) {
+        m_boxes.Show(this, kNoOutput);
+        return;
+    }
+    m_szPassword = m_editPassword->text().left(kPasswordField - 1).toStdU16String();
+
+    // Everything the worker needs from the window's members is copied here, before it starts;
+    // the same-folder option is read by the worker once it has disabled that radio button.
+    BatchChoices choices;
+    choices.password = m_szPassword;
+    choices.overwrite = m_bOverwrite != 0;
+    if (m_strOutputPath != m_strFolderCue) choices.outputFolder = m_strOutputPath.toStdU16String();
+
+    m_bRunning = 1;
+    m_list->SetBatchRunning(true);
+    m_worker.Start(*m_ui, [this, choices] { BatchThreadProc(choices); });
+}
+
+void CVarnokDlg::OnCloseOrStop() {
+    if (m_bRunning) {
+        m_bStopRequested = 1;
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
+void CVarnokDlg::OnHelpButton() {
+    CHelpDlg help(this);
+    help.exec();
+}
+
+int CVarnokDlg::OnFolderDropped(const QString& path) {
+    m_editOutput->setText(path);
+    m_strOutputPath = path;
+    m_groupOutput->setExclusive(false);
+    m_btnOverwrite->setChecked(false);
+    m_btnSameFolder->setChecked(false);
+    m_groupOutput->setExclusive(true);
+    UpdateData();
+    return 1;
+}
+
+void CVarnokDlg::done(int result) {
+    if (m_bRunning) return;
+    QDialog::done(result);
+}
+
+void CVarnokDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();  // swallowed: Escape never closes the main window
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CVarnokDlg::closeEvent(QCloseEvent* event) {
+    if (m_bRunning) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+// --- The batch worker ------------------------------------------------------------------------
+
+void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
+    for (QWidget* control : {static_cast<QWidget*>(m_editPassword),
+                             static_cast<QWidget*>(m_btnStart),
+                             static_cast<QWidget*>(m_btnRemoveSucceeded),
+                             static_cast<QWidget*>(m_btnRemoveAll),
+                             static_cast<QWidget*>(m_btnOverwrite),
+                             static_cast<QWidget*>(m_btnSameFolder)}) {
+        control->setEnabled(enabled);
+    }
+}
+
+CVarnokDlg::RowStart CVarnokDlg::StartRow(int row, int rowCount) {
+    RowStart start;
+    if (m_bStopRequested || row >= rowCount) return start;
+    SetBarPosition(m_progress, 0);
+    m_staticCounter->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(rowCount));
+    start.go = true;
+    start.kind = m_nJobKind;
+    start.path = m_list->CellText(row, COL_PATH).toStdU16String();
+    return start;
+}
+
+void CVarnokDlg::FinishBatch() {
+    platform::WipeString(m_szPassword);  // taken again by the next Start
+    SetBarPosition(m_progress, 0);
+    m_bRunning = 0;
+    m_bStopRequested = 0;
+    m_list->SetBatchRunning(false);
+    SetBatchControlsEnabled(true);
+    m_btnClose->setText(kClose);
+    emit BatchFinished();
+}
+
+void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
+    int rowCount = 0;
+    RowStart next;
+    m_ui->Run([&] {
+        SetBatchControlsEnabled(false);
+        m_btnClose->setText(kStop);
+        choices.sameFolder = m_btnSameFolder->isChecked();
+        rowCount = m_list->RowCount();  // rows dropped later wait for the next batch
+        next = StartRow(0, rowCount);
+        if (!next.go) FinishBatch();
+    });
+    if (!next.go) return;
+
+    auto work = std::make_unique<EncDecWork>();
+    WindowProgress progress(*m_ui, m_progress, m_boxes, this);
+    for (int row = 0; next.go; ++row) {
+        // The kind may have changed since the last row (a kind chosen during the batch); the
+        // output choices stay those the batch started with.
+        choices.kind = next.kind;
+        EncDecOption option = BuildBatchOption(choices);
+        work->Clear();
+        work->option = &option;
+        work->workPath = next.path;
+        progress.Reset(0);
+        int result;
+        {
+            CEncDec engine(work.get(), &progress);
+            result = ProcessFile(engine, *work);
+        }
+        const RowOutcome outcome = DecideRowOutcome(result, next.kind, option, *work, next.path);
+        // The outcome of this row and the start of the next in one call: the stop test and the
+        // counter change together, as the user sees them.
+        m_ui->Run([&] {
+            WriteRowOutcome(*m_list, row, outcome);
+            next = StartRow(row + 1, rowCount);
+            if (!next.go) FinishBatch();
+        });
+    }
+}
+
+}  // namespace varnok

@@ -1,0 +1,124 @@
+// The main window (template 102, "Varnok"): the password, the job kind, the work-file list, the
+// output options and folder, Start and Close/Stop, the progress bar and the counter, and help.
+//
+// Start checks the user's choices and hands the batch to one worker thread at the lowest
+// priority (BatchThreadProc). While a batch runs, Start and Enter are ignored, the Close button
+// reads "중지" and asks the worker to stop before its next file, and the close box, Alt+F4 and
+// Escape do nothing; the window (and with it the process) never goes away before the worker
+// has finished. The worker reaches the widgets only through blocking calls carried out on the
+// user-interface thread.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "BatchOptions.h"
+#include "WorkerThread.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace varnok {
+
+class CMyEdit;
+class CMyListCtrl;
+class MessageBoxes;
+class UiThreadCall;
+
+class CVarnokDlg final : public QDialog {
+    Q_OBJECT
+public:
+    explicit CVarnokDlg(MessageBoxes& boxes, QWidget* parent = nullptr);
+    // Waits for a running batch to end (after the file in progress) before anything goes.
+    ~CVarnokDlg() override;
+
+    bool IsBatchRunning() const { return m_bRunning.load() != 0; }
+    CMyListCtrl* List() const { return m_list; }
+
+    // The handlers, also reachable by the buttons and the folder field.
+    void OnStart();
+    void OnCloseOrStop();
+    void OnHelpButton();
+    // A folder dropped on the output field: shows and stores it, unchecks both output options
+    // and reads the job kind anew (also during a batch, whose next rows then use that kind).
+    int OnFolderDropped(const QString& path);
+
+signals:
+    // The batch worker has restored the controls; emitted on the user-interface thread.
+    void BatchFinished();
+
+public slots:
+    // Ends the window, except while a batch runs.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // What the worker reads from the window at the start of each row.
+    struct RowStart {
+        bool go = false;
+        int32_t kind = 0;
+        std::u16string path;
+    };
+
+    void CreateControls();
+    void OnInitDialog();
+    // Reads the controls back: the job kind from its radios, the folder field's text.
+    void UpdateData();
+
+    // The worker; its calls into the window run on the user-interface thread.
+    void BatchThreadProc(BatchChoices choices);
+    // User-interface thread, for the worker: the stop test and the start of row `row` of
+    // `rowCount`, or nothing when the batch ends here.
+    RowStart StartRow(int row, int rowCount);
+    void SetBatchControlsEnabled(bool enabled);
+    void FinishBatch();
+
+    MessageBoxes& m_boxes;
+    UiThreadCall* m_ui;
+
+    // Shared with the worker.
+    std::atomic<int32_t> m_nJobKind{0};
+    std::atomic<int32_t> m_bRunning{0};
+    std::atomic<int32_t> m_bStopRequested{0};
+
+    // User-interface thread only.
+    QString m_strOutputPath;
+    const QString m_strFolderCue;
+    int32_t m_bOverwrite = 0;
+    std::u16string m_szPassword;
+    bool m_bInitialised = false;
+
+    QRadioButton* m_btnScramble;
+    QRadioButton* m_btnRestore;
+    QRadioButton* m_btnCheck;
+    QRadioButton* m_btnOverwrite;
+    QRadioButton* m_btnSameFolder;
+    QButtonGroup* m_groupJobKind;
+    QButtonGroup* m_groupOutput;
+    QLineEdit* m_editPassword;
+    CMyEdit* m_editOutput;
+    QPushButton* m_btnStart;
+    QPushButton* m_btnClose;
+    QPushButton* m_btnHelp;
+    QPushButton* m_btnRemoveAll;
+    QPushButton* m_btnRemoveSucceeded;
+    QProgressBar* m_progress;
+    CMyListCtrl* m_list;
+    QLabel* m_staticCounter;
+
+    WorkerThread m_worker;
+};
+
+}  // namespace varnok

@@ -1,0 +1,35 @@
+#include "SingleJob.h"
+
+#include <memory>
+
+#include "BatchOptions.h"
+#include "Driver.h"
+#include "Messages.h"
+#include "Text.h"
+
+namespace varnok {
+
+SingleJobResult RunSingleJob(const std::string& path, int32_t kind, ProgressSink* progress) {
+    SingleJobResult result;
+    std::u16string workPath;
+    if (!Utf8ToUtf16(path, workPath)) {
+        result.text = msg::kPathNotUnicode;
+        return result;
+    }
+    BatchChoices choices;
+    choices.kind = kind;
+    choices.overwrite = true;
+    EncDecOption option = BuildBatchOption(choices);
+    auto work = std::make_unique<EncDecWork>();
+    work->Clear();
+    work->option = &option;
+    work->workPath = std::move(workPath);
+    {
+        CEncDec engine(work.get(), progress);
+        result.ok = ProcessFile(engine, *work) == 1;
+    }
+    result.text = work->resultText;
+    return result;
+}
+
+}  // namespace varnok

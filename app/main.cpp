@@ -1,0 +1,10 @@
+#include <string>
+#include <vector>
+
+#include "CVarnokApp.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    varnok::CVarnokApp app;
+    return app.InitInstance(args, argc > 0 ? argv[0] : nullptr);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace varnok::integration {
+
+// GNOME Files (Nautilus) and Thunar read right-click commands only from the user's own files, so
+// varnok-user-actions puts Varnok's two commands there for the user who runs it and takes them
+// out again: two scripts in Nautilus's scripts folder and two actions in Thunar's uca.xml.
+// Whatever the user already has stays as it is: a script of the same name that Varnok did not
+// write is kept (and Varnok's is then not installed there), other actions are never touched,
+// and running the installer again changes nothing.
+
+// Where the per-user files are, from HOME and the XDG base-directory variables.
+struct UserActionPlaces {
+    std::string nautilusScripts;               // $XDG_DATA_HOME/nautilus/scripts
+    std::string thunarActions;                 // $XDG_CONFIG_HOME/Thunar/uca.xml
+    std::vector<std::string> thunarSystemActions;  // $XDG_CONFIG_DIRS/Thunar/uca.xml, in order
+};
+UserActionPlaces PlacesFromEnvironment();
+
+// The line that marks a script as Varnok's own.
+extern const char kManagedMarker[];
+
+// The Nautilus script for one switch ("/encrypt" or "/decrypt") calling varnok at `varnokPath`.
+std::string NautilusScript(const std::string& title, const std::string& switchArg,
+                           const std::string& varnokPath);
+
+// Installs the commands, calling varnok at `varnokPath`. Reports each file on `out` and
+// problems on `err`. Returns 0 when every command is in place, 1 otherwise.
+int InstallUserActions(const UserActionPlaces& places, const std::string& varnokPath,
+                       std::FILE* out, std::FILE* err);
+
+// Removes Varnok's commands and nothing else. Returns 0 when none is left, 1 otherwise.
+int UninstallUserActions(const UserActionPlaces& places, std::FILE* out, std::FILE* err);
+
+}  // namespace varnok::integration

@@ -1,0 +1,36 @@
+# The Debian package, built by scripts/package.sh with "cpack -G DEB" from a tree configured with
+# Debian's hardening flags. Its files are exactly those of "cmake --install" with prefix /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME varnok)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Varnok developers")
+set(CPACK_PACKAGE_CONTACT "${VARNOK_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "scramble and restore large files in an instant")
+# The synopsis is the summary above; CPack indents these lines and turns empty ones into " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Varnok makes large files unrecognisable in an instant and gives them back
+just as fast. It scrambles only the first and last blocks of a file with a
+password-derived key stream and appends a 32-byte trailer, so even a
+multi-gigabyte video is done in a fraction of a second when worked on in
+place. It restores and checks such files, and reads the layouts of earlier
+releases.
+
+The package holds the desktop program varnok, the command-line tool
+varnok-cli, and the right-click commands of Dolphin, Nemo, PCManFM-Qt and
+Caja; varnok-user-actions adds those of GNOME Files and Thunar for a user.
+
+Varnok obfuscates; it is not encryption: the middle of a scrambled file
+stays readable and the empty password uses a fixed default key.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Without them the .vnv type, the icons and the menu entry are not shown; apt installs
+# recommended packages by default.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, desktop-file-utils")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst ${CMAKE_CURRENT_SOURCE_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+include(CPack)

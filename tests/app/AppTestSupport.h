@@ -1,0 +1,45 @@
+// Shared pieces of the desktop program's tests: message boxes answered by recording them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <mutex>
+#include <thread>
+
+#include "MessageBoxes.h"
+
+namespace varnok::test {
+
+// Records every box instead of showing it, with the thread it was shown on.
+class RecordingBoxes final : public MessageBoxes {
+public:
+    void Show(QWidget* parent, const QString& text) override;
+
+    QStringList Texts() const;
+    // Whether every box so far was shown on `thread`.
+    bool AllShownOn(std::thread::id thread) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_texts;
+    bool m_bOtherThread = false;
+    std::thread::id m_firstThread;
+};
+
+}  // namespace varnok::test
+
+#include <QList>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace varnok::test {
+
+// Delivers a drop of file URLs onto `target` at its centre, the way a file manager's drop
+// arrives: drag enter, drag move, drop. Returns whether the drop was accepted.
+bool DropUrls(QWidget* target, const QList<QUrl>& urls);
+QList<QUrl> FileUrls(const std::vector<std::string>& paths);
+
+}  // namespace varnok::test

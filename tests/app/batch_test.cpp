@@ -1,0 +1,480 @@
+// The batch worker through the main window: rows of every outcome, the counter, the disabled
+// controls and "중지"; Stop between files; a folder drop and a kind change during a batch; one
+// batch at a time; close attempts, drops and sorting during a batch; the earliest format's
+// message; a window destroyed while its batch runs.
+//
+// Actions "during a batch" run when the progress bar first moves in a given row: the engine's
+// position reaches the bar through a blocking call, so the action runs on the user-interface
+// thread while the worker waits in the middle of that row's job.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "Artwork.h"
+#include "CMyEdit.h"
+#include "CMyListCtrl.h"
+#include "CVarnokDlg.h"
+#include "EngineRunner.h"
+#include "JobRecords.h"
+#include "Messages.h"
+#include "OlderLayoutWriter.h"
+#include "TestFiles.h"
+#include "WorkFileModel.h"
+
+using namespace varnok;
+using namespace varnok::test;
+
+namespace {
+
+constexpr uint64_t kSmallest = 20'480'000;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+
+const QString kScrambled = Q(msg::kScrambleDone) + QStringLiteral("방법3)");
+const QString kChecked = Q(msg::kCheckDone) + QStringLiteral("방법3)");
+const QString kRestored = Q(msg::kRestoreDone);
+const QString kSuccess = QStringLiteral("작업 성공. ");
+
+// Content shared by the large files of a test: one random block, written many times.
+const Bytes& LargeContent() {
+    static const Bytes content = RandomBytes(kSmallest, 42);
+    return content;
+}
+
+struct Row {
+    QString path;
+    QString status;
+    QString flag;
+    int image;
+    bool operator==(const Row&) const = default;
+};
+
+char* toString(const Row& row) {
+    return qstrdup(qPrintable(QStringLiteral("{%1 | %2 | %3 | %4}")
+                                  .arg(row.path, row.status, row.flag)
+                                  .arg(row.image)));
+}
+
+// The state of the controls while a batch runs.
+struct Controls {
+    QMap<QString, bool> enabled;
+    QString closeText;
+};
+
+class BatchWindow {
+public:
+    BatchWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
+        dialog->show();
+        bar = Find<QProgressBar>("1009");
+        barHook = QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
+            if (value <= 0) return;
+            const QString counter = Find<QLabel>("1020")->text();
+            if (countersSeen.contains(counter)) return;
+            countersSeen << counter;
+            if (countersSeen.size() == 1) during = Snapshot();
+            if (const auto action = onRow.find(counter); action != onRow.end()) action->second();
+        });
+    }
+
+    // The hook goes first: the worker may still move the bar while the window waits for it.
+    ~BatchWindow() {
+        QObject::disconnect(barHook);
+        dialog.reset();
+    }
+
+    template <typename T>
+    T* Find(const char* id) const {
+        return dialog->findChild<T*>(QString::fromLatin1(id));
+    }
+    CMyListCtrl* List() const { return dialog->List(); }
+
+    void Add(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) QVERIFY(List()->AddFile(Q(path)));
+    }
+    void Choose(const char* radio) { Find<QRadioButton>(radio)->click(); }
+
+    // Presses Start and waits for the batch to end.
+    bool Run() {
+        QSignalSpy finished(dialog.get(), &CVarnokDlg::BatchFinished);
+        QTest::mouseClick(Find<QPushButton>("1"), Qt::LeftButton);
+        return finished.count() == 1 || finished.wait(120000);
+    }
+
+    Row RowAt(int row) const {
+        return {List()->CellText(row, COL_PATH), List()->CellText(row, COL_STATUS),
+                List()->CellText(row, COL_RESULT),
+                qobject_cast<WorkFileModel*>(List()->model())->Image(row)};
+    }
+
+    Controls Snapshot() const {
+        Controls controls;
+        for (const char* id : {"1010", "1", "57672", "57671", "1004", "1007", "1002", "1003",
+                               "1015", "1005", "1019", "57670", "2"}) {
+            controls.enabled[QString::fromLatin1(id)] = Find<QWidget>(id)->isEnabled();
+        }
+        controls.closeText = Find<QPushButton>("2")->text();
+        return controls;
+    }
+
+    RecordingBoxes boxes;
+    std::unique_ptr<CVarnokDlg> dialog;
+    QProgressBar* bar;
+    QMetaObject::Connection barHook;
+    QStringList countersSeen;
+    Controls during;
+    // Actions to run when the bar first moves while the counter shows the key.
+    std::map<QString, std::function<void()>> onRow;
+};
+
+void WriteLarge(const std::string& path) { WriteFile(path, LargeContent()); }
+
+}  // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Rows of every outcome, one batch per job kind and output choice.
+    void everyOutcome_data() {
+        QTest::addColumn<QString>("batch");
+        for (const char* batch : {"scramble in place", "restore in place", "scramble beside",
+                                  "scramble into a folder", "check"}) {
+            QTest::newRow(batch) << QString::fromLatin1(batch);
+        }
+    }
+    void everyOutcome() {
+        QFETCH(QString, batch);
+        TempDir dir;
+        const std::string big = dir / "big.bin";
+        const std::string small = dir / "small.bin";
+        WriteLarge(big);
+        WriteFile(small, Bytes(1000, 3));
+        QDir().mkdir(Q(dir / "out"));
+        BatchWindow window;
+        std::vector<Row> expected;
+        if (batch == "scramble in place") {
+            window.Add({big, small});
+            expected = {{Q(big + ".vnv"), kScrambled, "1", IMG_SCRAMBLED},
+                        {Q(small), Q(msg::kWorkFileTooSmall), "-1", IMG_FAILED}};
+        } else if (batch == "restore in place") {
+            QCOMPARE(RunJob(big, {.kind = kScramble}).result, 1);
+            window.Add({big + ".vnv"});
+            window.Choose("1003");
+            expected = {{Q(big), kRestored, "1", IMG_DONE}};
+        } else if (batch == "scramble beside") {
+            window.Add({big});
+            window.Choose("1007");
+            expected = {{Q(big), kSuccess, "1", IMG_DONE}};
+        } else if (batch == "scramble into a folder") {
+            window.Add({big});
+            QVERIFY(DropUrls(window.Find<CMyEdit>("1005"), FileUrls({dir / "out"})));
+            expected = {{Q(big), kSuccess, "1", IMG_DONE}};
+        } else if (batch == "check") {
+            const std::string scrambled = dir / "s.bin";
+            const std::string otherPassword = dir / "p.bin";
+            WriteLarge(scrambled);
+            WriteLarge(otherPassword);
+            QCOMPARE(RunJob(scrambled, {.kind = kScramble}).result, 1);
+            QCOMPARE(RunJob(otherPassword, {.kind = kScramble, .password = u"pw"}).result, 1);
+            window.Add({scrambled + ".vnv", big, otherPassword + ".vnv"});
+            window.Choose("1015");  // "원본 덮어쓰기" stays checked: a check writes nothing
+            expected = {{Q(scrambled + ".vnv"), kChecked, "1", IMG_SCRAMBLED},
+                        {Q(big), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED},
+                        {Q(otherPassword + ".vnv"), Q(WithCode(msg::kCheckFailed, 0)), "-1",
+                         IMG_FAILED}};
+        }
+        QVERIFY(window.Run());
+        QCOMPARE(window.List()->RowCount(), int(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) QCOMPARE(window.RowAt(int(i)), expected[i]);
+        const QString count = QStringLiteral("%1 / %1").arg(expected.size());
+        QCOMPARE(window.Find<QLabel>("1020")->text(), count);
+        QCOMPARE(window.boxes.Texts(), QStringList{});
+
+        // What the jobs left on disk.
+        if (batch == "scramble beside") {
+            QVERIFY(ReadFile(big) == LargeContent());
+            QVERIFY(Exists(big + ".vnv"));
+        } else if (batch == "scramble into a folder") {
+            QVERIFY(ReadFile(big) == LargeContent());
+            QVERIFY(Exists(dir / "out/big.bin.vnv"));
+        } else if (batch == "check") {
+            QVERIFY(ReadFile(big) == LargeContent());
+            QCOMPARE(QDir(Q(dir.path())).entryList(QDir::Files).size(), 4);
+        } else if (batch == "restore in place") {
+            QVERIFY(ReadFile(big) == LargeContent());
+        }
+    }
+
+    // The counter names each file in turn and keeps the last; the six controls are disabled
+    // and button 2 reads "중지" while the batch runs; all comes back afterwards.
+    void counterControlsAndStopButton() {
+        TempDir dir;
+        std::vector<std::string> files;
+        for (const char* name : {"a", "b", "c"}) {
+            files.push_back(dir / name);
+            WriteLarge(files.back());
+        }
+        BatchWindow window;
+        window.Add(files);
+        QVERIFY(window.Run());
+        QCOMPARE(window.countersSeen, (QStringList{"1 / 3", "2 / 3", "3 / 3"}));
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("3 / 3"));
+        const QMap<QString, bool> during = {
+            {"1010", false}, {"1", false},    {"57672", false}, {"57671", false}, {"1004", false},
+            {"1007", false}, {"1002", true},  {"1003", true},   {"1015", true},   {"1005", true},
+            {"1019", true},  {"57670", true}, {"2", true}};
+        QCOMPARE(window.during.enabled, during);
+        QCOMPARE(window.during.closeText, QStringLiteral("중지"));
+        const Controls after = window.Snapshot();
+        for (bool enabled : after.enabled) QVERIFY(enabled);
+        QCOMPARE(after.closeText, QStringLiteral("닫기"));
+        QVERIFY(!window.dialog->IsBatchRunning());
+        QCOMPARE(window.bar->value(), window.bar->minimum() - 1);  // shows empty
+    }
+
+    // "중지" while row 2 of 5 runs: row 2 is finished and reported, rows 3 to 5 keep their cells.
+    void stopBetweenFiles() {
+        TempDir dir;
+        std::vector<std::string> files;
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            files.push_back(dir / name);
+            WriteLarge(files.back());
+        }
+        BatchWindow window;
+        window.Add(files);
+        window.onRow["2 / 5"] = [&] { window.Find<QPushButton>("2")->click(); };
+        QVERIFY(window.Run());
+        QCOMPARE(window.RowAt(0), (Row{Q(files[0] + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        QCOMPARE(window.RowAt(1), (Row{Q(files[1] + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        for (int i = 2; i < 5; ++i) {
+            QCOMPARE(window.RowAt(i), (Row{Q(files[i]), "", "0", IMG_NEW}));
+            QVERIFY(ReadFile(files[i]) == LargeContent());
+        }
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 5"));
+        QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
+        QVERIFY(window.Find<QPushButton>("1")->isEnabled());
+        QVERIFY(window.dialog->isVisible());
+    }
+
+    // Stop pressed before the worker reaches the first row: nothing is processed.
+    void stopBeforeTheFirstRow() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        BatchWindow window;
+        window.Add({dir / "a"});
+        QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
+        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("2"), Qt::LeftButton);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(window.RowAt(0), (Row{Q(dir / "a"), "", "0", IMG_NEW}));
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
+        QVERIFY(window.dialog->isVisible());
+    }
+
+    // During a batch the job-kind radios stay enabled, but the kind reaches the batch only
+    // through a folder drop, which reads the controls back; the batch keeps the output choices
+    // it started with. The row in progress is reported by the kind it ran with.
+    void kindAndFolderDuringABatch_data() {
+        QTest::addColumn<bool>("clickCheck");
+        QTest::addColumn<bool>("dropFolder");
+        QTest::newRow("kind radio alone") << true << false;
+        QTest::newRow("folder drop alone") << false << true;
+        QTest::newRow("kind radio, then a folder drop") << true << true;
+    }
+    void kindAndFolderDuringABatch() {
+        QFETCH(bool, clickCheck);
+        QFETCH(bool, dropFolder);
+        TempDir dir;
+        const std::string a = dir / "a", b = dir / "b", out = dir / "out";
+        WriteLarge(a);
+        WriteLarge(b);
+        QDir().mkdir(Q(out));
+        BatchWindow window;
+        window.Add({a, b});
+        window.onRow["1 / 2"] = [&] {
+            if (clickCheck) window.Choose("1015");
+            if (dropFolder) DropUrls(window.Find<CMyEdit>("1005"), FileUrls({out}));
+        };
+        QVERIFY(window.Run());
+        QCOMPARE(window.RowAt(0), (Row{Q(a + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        if (clickCheck && dropFolder) {
+            QCOMPARE(window.RowAt(1), (Row{Q(b), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}));
+            QVERIFY(ReadFile(b) == LargeContent());
+        } else {
+            QCOMPARE(window.RowAt(1), (Row{Q(b + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        }
+        QCOMPARE(QDir(Q(out)).entryList(QDir::Files), QStringList{});
+        if (dropFolder) {
+            QCOMPARE(window.Find<QLineEdit>("1005")->text(), Q(out));
+            QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
+            QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+        }
+    }
+
+    // Enter in the password field starts the batch, as a click on the default button does.
+    void enterInThePasswordFieldStarts() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        BatchWindow window;
+        window.Add({dir / "a"});
+        window.Choose("1015");
+        QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
+        QTest::keyClick(window.Find<QWidget>("1010"), Qt::Key_Return);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+        QCOMPARE(window.RowAt(0), (Row{Q(dir / "a"), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}));
+    }
+
+    // Start, Enter and a direct second Start during a batch start nothing: one batch only.
+    void oneBatchOnly() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        WriteLarge(dir / "b");
+        BatchWindow window;
+        window.Add({dir / "a", dir / "b"});
+        window.Choose("1007");  // new files beside: a second batch would change every row
+        QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
+        window.onRow["1 / 2"] = [&] {
+            QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+            // Enter wherever the focus went when the password field was disabled.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(window.dialog.get(), Qt::Key_Return);
+            window.dialog->OnStart();
+        };
+        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        window.dialog->OnStart();  // before the worker's first step
+        QVERIFY(finished.wait(120000));
+        QVERIFY(!window.dialog->IsBatchRunning());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(window.countersSeen, (QStringList{"1 / 2", "2 / 2"}));
+        QCOMPARE(window.RowAt(0).status, kSuccess);
+        QCOMPARE(window.RowAt(1).status, kSuccess);
+        QCOMPARE(window.boxes.Texts(), QStringList{});
+    }
+
+    // The close box, Alt+F4 (a close request), Escape and the dialog's own ending do nothing
+    // while a batch runs; afterwards "닫기" closes the window.
+    void closeAttemptsDuringABatch() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        WriteLarge(dir / "b");
+        BatchWindow window;
+        window.Add({dir / "a", dir / "b"});
+        QSignalSpy closed(window.dialog.get(), &QDialog::finished);
+        bool closeRefused = false;
+        window.onRow["1 / 2"] = [&] {
+            closeRefused = !window.dialog->close();
+            QTest::keyClick(window.dialog.get(), Qt::Key_Escape);
+            window.dialog->reject();
+            window.dialog->accept();
+        };
+        QVERIFY(window.Run());
+        QVERIFY(closeRefused);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(window.dialog->isVisible());
+        QCOMPARE(window.RowAt(1).flag, QStringLiteral("1"));
+        QTest::mouseClick(window.Find<QPushButton>("2"), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+    }
+
+    // Drops still append during a batch (not processed until the next); sorting and the
+    // removals are ignored, so no outcome lands in another file's row.
+    void listDuringABatch() {
+        TempDir dir;
+        for (const char* name : {"b", "a", "c"}) WriteLarge(dir / name);
+        BatchWindow window;
+        window.Add({dir / "b", dir / "a"});
+        window.onRow["1 / 2"] = [&] {
+            QVERIFY(DropUrls(window.List()->viewport(), FileUrls({dir / "c"})));
+            window.List()->horizontalHeader()->sectionClicked(COL_PATH);
+            window.List()->selectAll();
+            window.List()->RemoveSelected();
+            window.List()->RemoveAll();
+        };
+        QVERIFY(window.Run());
+        QCOMPARE(window.List()->RowCount(), 3);
+        QCOMPARE(window.RowAt(0), (Row{Q(dir / "b.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        QCOMPARE(window.RowAt(1), (Row{Q(dir / "a.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        QCOMPARE(window.RowAt(2), (Row{Q(dir / "c"), "", "0", IMG_NEW}));
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 2"));
+    }
+
+    // Help opens during a batch, and the batch goes on to its end while the help is shown.
+    void helpDuringABatch() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        WriteLarge(dir / "b");
+        BatchWindow window;
+        window.Add({dir / "a", dir / "b"});
+        bool endedWhileHelpShown = false;
+        window.onRow["1 / 2"] = [&] {
+            QTimer::singleShot(0, [&] {
+                QObject::connect(window.dialog.get(), &CVarnokDlg::BatchFinished, [&] {
+                    auto* help = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    endedWhileHelpShown = help != nullptr && help != window.dialog.get();
+                    if (help) help->accept();
+                });
+                window.Find<QPushButton>("57670")->click();
+            });
+        };
+        QVERIFY(window.Run());
+        QTRY_VERIFY(endedWhileHelpShown);
+        QCOMPARE(window.RowAt(1).flag, QStringLiteral("1"));
+    }
+
+    // The earliest format's short read reaches the user as a box while the job waits; the row
+    // then fails with the check's message.
+    void earliestFormatMessage() {
+        TempDir dir;
+        const std::string old = dir / "old.dat";
+        // Two strides: the bar moves before the second stride's block is read.
+        WriteFile(old, ScrambleOlder(-1, RandomBytes(kOlderStride + 1024 + 999, 9), u""));
+        BatchWindow window;
+        window.Add({old});
+        window.Choose("1015");
+        // The file shrinks under the running job.
+        window.onRow["1 / 1"] = [&] { QCOMPARE(truncate(old.c_str(), 100), 0); };
+        QVERIFY(window.Run());
+        QCOMPARE(window.boxes.Texts(), QStringList{Q(msg::kEarliestReadFailed)});
+        QCOMPARE(window.RowAt(0), (Row{Q(old), Q(WithCode(msg::kCheckFailed, 0)), "-1",
+                                       IMG_FAILED}));
+    }
+
+    // The window is destroyed while its batch runs (the application quits): the file in
+    // progress is finished, the rest is left alone, and nothing is used after it went.
+    void windowDestroyedDuringABatch() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        WriteLarge(dir / "b");
+        auto window = std::make_unique<BatchWindow>();
+        window->Add({dir / "a", dir / "b"});
+        bool destroyed = false;
+        window->onRow["1 / 2"] = [&] {
+            QTimer::singleShot(0, [&] {
+                window.reset();
+                destroyed = true;
+            });
+        };
+        QTest::mouseClick(window->Find<QPushButton>("1"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(destroyed, 120000);
+        QVERIFY(Exists(dir / "a.vnv"));
+        QVERIFY(ReadFile(dir / "b") == LargeContent());
+    }
+};
+
+QTEST_MAIN(BatchTest)
+#include "batch_test.moc"

@@ -1,0 +1,291 @@
+// The main window without a batch: its controls and their places, its initial state, Start's
+// checks, drops onto the list and the folder field, help, Escape and closing.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "CHelpDlg.h"
+#include "CMyEdit.h"
+#include "CMyListCtrl.h"
+#include "CVarnokDlg.h"
+#include "DialogUnits.h"
+#include "TestFiles.h"
+#include "WorkFileModel.h"
+
+using namespace varnok;
+using namespace varnok::test;
+
+namespace {
+
+const QString kCue = QStringLiteral("출력할 폴더를 드랙 & 드롭하세요");
+const QString kNoFiles = QStringLiteral("작업파일을 드랙 & 드롭으로 리스트에 추가해 주세요.");
+const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출력옵션을 선택해주세요.");
+
+struct Window {
+    RecordingBoxes boxes;
+    std::unique_ptr<CVarnokDlg> dialog;
+
+    Window() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    template <typename T>
+    T* Find(const char* id) const {
+        return dialog->findChild<T*>(QString::fromLatin1(id));
+    }
+    QWidget* Static(const QString& text) const {
+        for (QWidget* w : dialog->findChildren<QWidget*>(QStringLiteral("-1"))) {
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->text() == text) return w;
+            if (auto* box = qobject_cast<QGroupBox*>(w); box && box->title() == text) return w;
+        }
+        return nullptr;
+    }
+    void UncheckOutputOptions() const {
+        auto* overwrite = Find<QRadioButton>("1004");
+        overwrite->group()->setExclusive(false);
+        overwrite->setChecked(false);
+        Find<QRadioButton>("1007")->setChecked(false);
+        overwrite->group()->setExclusive(true);
+    }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutFromDialogUnits_data() {
+        QTest::addColumn<QString>("id");    // object name, or the text of a static
+        QTest::addColumn<QRect>("units");  // x, y, width, height in dialog units
+        QTest::newRow("1002") << "1002" << QRect(138, 18, 48, 10);
+        QTest::newRow("1003") << "1003" << QRect(192, 18, 48, 10);
+        QTest::newRow("1015") << "1015" << QRect(246, 18, 48, 10);
+        QTest::newRow("1004") << "1004" << QRect(276, 246, 90, 10);
+        QTest::newRow("1007") << "1007" << QRect(276, 258, 90, 10);
+        QTest::newRow("1010") << "1010" << QRect(6, 16, 122, 14);
+        QTest::newRow("1005") << "1005" << QRect(48, 252, 216, 14);
+        QTest::newRow("1") << "1" << QRect(299, 14, 50, 16);
+        QTest::newRow("2") << "2" << QRect(160, 294, 50, 16);
+        QTest::newRow("비밀번호") << "비밀번호" << QRect(6, 6, 33, 8);
+        QTest::newRow("작업 파일") << "작업 파일(추가는 드랙&&드롭)" << QRect(6, 42, 102, 8);
+        QTest::newRow("출력 경로") << "출력 경로" << QRect(6, 252, 35, 8);
+        QTest::newRow("작업종류") << "작업종류" << QRect(132, 6, 228, 30);
+        QTest::newRow("1009") << "1009" << QRect(42, 276, 324, 6);
+        QTest::newRow("57670") << "57670" << QRect(279, 298, 34, 11);
+        QTest::newRow("1019") << "1019" << QRect(6, 54, 360, 186);
+        QTest::newRow("57671") << "57671" << QRect(324, 42, 34, 11);
+        QTest::newRow("57672") << "57672" << QRect(270, 42, 46, 11);
+        QTest::newRow("목록 삭제") << "목록 삭제" << QRect(228, 42, 36, 8);
+        QTest::newRow("1020") << "1020" << QRect(6, 276, 30, 8);
+    }
+    void layoutFromDialogUnits() {
+        QFETCH(QString, id);
+        QFETCH(QRect, units);
+        Window window;
+        const DialogUnits du(DialogFont(kMainDialogPointSize));
+        QCOMPARE(window.dialog->size(), du.ToPixels(QSize(370, 313)));
+        QWidget* control = window.dialog->findChild<QWidget*>(id);
+        if (!control) control = window.Static(id);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), du.ToPixels(units));
+        QVERIFY(!control->accessibleName().isEmpty());
+    }
+
+    void initialState() {
+        Window window;
+        CVarnokDlg& dialog = *window.dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnok"));
+        QVERIFY(!dialog.windowIcon().isNull());
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.Find<QRadioButton>("1002")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("1003")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("1015")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+        QCOMPARE(window.Find<QLineEdit>("1005")->text(), kCue);
+        QVERIFY(window.Find<QLineEdit>("1005")->isReadOnly());
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
+        QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
+        QVERIFY(window.Find<QPushButton>("1")->isDefault());
+        QCOMPARE(window.Find<QProgressBar>("1009")->minimum(), 1);
+        QCOMPARE(window.Find<QProgressBar>("1009")->maximum(), 100);
+        QCOMPARE(window.Static(QStringLiteral("작업 파일(추가는 드랙&&드롭)"))->property("text"),
+                 QVariant(QStringLiteral("작업 파일(추가는 드랙&&드롭)")));
+        QCOMPARE(dialog.List()->RowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), window.Find<QWidget>("1010"));
+    }
+
+    // 32 characters at most, masked as typed.
+    void passwordField() {
+        Window window;
+        auto* password = window.Find<QLineEdit>("1010");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(password, QString(33, QLatin1Char('k')));
+        QCOMPARE(password->text(), QString(32, QLatin1Char('k')));
+    }
+
+    // The template's tab order, less the radio buttons, which have no tab stop.
+    void tabOrder() {
+        Window window;
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, (QStringList{"1010", "1005", "1", "2", "57670", "1019", "57671", "57672",
+                                     "1010"}));
+    }
+
+    // Start checks the list first, then the output; nothing else changes when it refuses.
+    void startRefusals_data() {
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("outputOptions");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty list") << false << true << "1002" << kNoFiles;
+        QTest::newRow("empty list, no output") << false << false << "1002" << kNoFiles;
+        QTest::newRow("empty list, check") << false << false << "1015" << kNoFiles;
+        QTest::newRow("no output, scramble") << true << false << "1002" << kNoOutput;
+        QTest::newRow("no output, restore") << true << false << "1003" << kNoOutput;
+    }
+    void startRefusals() {
+        QFETCH(bool, rows);
+        QFETCH(bool, outputOptions);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        Window window;
+        if (rows) QVERIFY(window.dialog->List()->AddFile(QString::fromStdString(dir / "a.bin")));
+        if (!outputOptions) window.UncheckOutputOptions();
+        window.dialog->findChild<QRadioButton*>(kind)->setChecked(true);
+        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        QCOMPARE(window.boxes.Texts(), QStringList{message});
+        QVERIFY(!window.dialog->IsBatchRunning());
+        QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
+        QVERIFY(window.Find<QPushButton>("1")->isEnabled());
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
+    }
+
+    // Files dropped on the list: folders, missing paths, duplicates and URLs that are not local
+    // files add nothing; the rest of the same drop is added in its order.
+    void dropOnTheList() {
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        WriteFile(dir / "b.bin", Bytes(10, 2));
+        WriteFile(dir / "A.bin", Bytes(10, 3));
+        QDir().mkdir(QString::fromStdString(dir / "folder"));
+        Window window;
+        CMyListCtrl* list = window.dialog->List();
+        QList<QUrl> urls = FileUrls({dir / "a.bin", dir / "folder", dir / "missing.bin",
+                                     dir / "a.bin", "/"});
+        urls << QUrl(QStringLiteral("smb://server/share/a.bin"))
+             << QUrl(QStringLiteral("file://otherhost/tmp/a.bin"));
+        urls << FileUrls({dir / "b.bin", dir / "A.bin"});
+        QVERIFY(DropUrls(list->viewport(), urls));
+        QCOMPARE(list->RowCount(), 3);
+        QCOMPARE(list->CellText(0, COL_PATH), QString::fromStdString(dir / "a.bin"));
+        QCOMPARE(list->CellText(1, COL_PATH), QString::fromStdString(dir / "b.bin"));
+        QCOMPARE(list->CellText(2, COL_PATH), QString::fromStdString(dir / "A.bin"));
+        QCOMPARE(list->CellText(0, COL_STATUS), QString());
+        QCOMPARE(list->CellText(0, COL_RESULT), QStringLiteral("0"));
+        // A second drop of a listed file adds nothing.
+        QVERIFY(DropUrls(list->viewport(), FileUrls({dir / "b.bin"})));
+        QCOMPARE(list->RowCount(), 3);
+        QCOMPARE(window.boxes.Texts(), QStringList{});
+    }
+
+    // The folder field takes the first folder of a drop; the window stores it, unchecks both
+    // output options and reads the job kind anew. A drop without a folder changes nothing.
+    void dropOnTheFolderField() {
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        QDir().mkdir(QString::fromStdString(dir / "one"));
+        QDir().mkdir(QString::fromStdString(dir / "two"));
+        Window window;
+        auto* field = window.Find<CMyEdit>("1005");
+        QVERIFY(DropUrls(field, FileUrls({dir / "a.bin"})));
+        QCOMPARE(field->text(), kCue);
+        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+
+        QVERIFY(DropUrls(field, FileUrls({dir / "a.bin", dir / "one", dir / "two"})));
+        QCOMPARE(field->text(), QString::fromStdString(dir / "one"));
+        QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+
+        // With a folder chosen and both options unchecked, Start runs (the list is empty here,
+        // so it stops at the list check, which comes first).
+        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        QCOMPARE(window.boxes.Texts(), QStringList{kNoFiles});
+    }
+
+    // A folder whose path does not fit the path field is refused with a message and changes
+    // nothing.
+    void tooLongFolderIsRefused() {
+        TempDir dir;
+        std::string deep = dir.path();
+        while (deep.size() < 300) {
+            deep += "/" + std::string(60, 'd');
+            QVERIFY(QDir().mkdir(QString::fromStdString(deep)));
+        }
+        Window window;
+        auto* field = window.Find<CMyEdit>("1005");
+        DropUrls(field, FileUrls({deep}));
+        QTRY_COMPARE(window.boxes.Texts(), QStringList{FolderPathTooLongText()});
+        QCOMPARE(field->text(), kCue);
+        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+    }
+
+    void escapeIsSwallowedAndCloseEnds() {
+        Window window;
+        QSignalSpy finished(window.dialog.get(), &QDialog::finished);
+        QTest::keyClick(window.dialog.get(), Qt::Key_Escape);
+        QTest::keyClick(window.Find<QWidget>("1010"), Qt::Key_Escape);
+        QVERIFY(window.dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QTest::mouseClick(window.Find<QPushButton>("2"), Qt::LeftButton);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!window.dialog->isVisible());
+    }
+
+    void closeBoxEndsWhenIdle() {
+        Window window;
+        QSignalSpy finished(window.dialog.get(), &QDialog::finished);
+        QVERIFY(window.dialog->close());
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void helpOpensTheHelpWindow() {
+        Window window;
+        QString shownTitle;
+        bool wasModal = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* help = qobject_cast<CHelpDlg*>(modal);
+            if (!help) return;
+            shownTitle = help->windowTitle();
+            wasModal = help->isModal();
+            help->accept();
+        });
+        QTest::mouseClick(window.Find<QPushButton>("57670"), Qt::LeftButton);
+        QCOMPARE(shownTitle, QStringLiteral("Varnok 도움말"));
+        QVERIFY(wasModal);
+        QVERIFY(window.dialog->isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

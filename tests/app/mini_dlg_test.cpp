@@ -1,0 +1,175 @@
+// The progress window of "/encrypt FILE" and "/decrypt FILE": its job, its failure message (as
+// a recorded box), its close one second after the job, and its refusal to be closed early.
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QtTest>
+#include <string>
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "CMiniDlg.h"
+#include "DialogUnits.h"
+#include "EngineRunner.h"
+#include "JobRecords.h"
+#include "Messages.h"
+#include "TestFiles.h"
+#include "platform/FileService.h"
+
+using namespace varnok;
+using namespace varnok::test;
+
+namespace {
+
+constexpr uint64_t kSmallest = 20'480'000;
+
+struct Run {
+    bool closed = false;
+    QStringList boxes;
+    bool boxesOnUiThread = false;
+    qint64 msFromJobToClose = -1;
+    QList<int> positions;
+    bool finishedOk = false;
+};
+
+// Shows the window as start-up does and waits until it has closed by itself.
+Run RunWindow(const std::string& path, int32_t kind) {
+    RecordingBoxes boxes;
+    CMiniDlg dialog(path, kind, boxes);
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+    Run run;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { run.positions << value; });
+    QElapsedTimer sinceJob;
+    QObject::connect(&dialog, &CMiniDlg::JobFinished, [&](bool ok) {
+        run.finishedOk = ok;
+        sinceJob.start();
+    });
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    run.closed = finished.wait(30000);
+    if (run.closed && sinceJob.isValid()) run.msFromJobToClose = sinceJob.elapsed();
+    run.boxes = boxes.Texts();
+    run.boxesOnUiThread = boxes.AllShownOn(std::this_thread::get_id());
+    return run;
+}
+
+}  // namespace
+
+class MiniDlgTest : public QObject {
+    Q_OBJECT
+private slots:
+    void templateLayout() {
+        RecordingBoxes boxes;
+        CMiniDlg dialog("/nonexistent", kScramble, boxes);
+        const DialogUnits units(DialogFont(kSmallDialogPointSize));
+        QCOMPARE(dialog.size(), units.ToPixels(QSize(220, 6)));
+        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+        QVERIFY(bar);
+        QCOMPARE(bar->geometry(), units.ToPixels(1, 0, 216, 6));
+        QVERIFY(!bar->isTextVisible());
+    }
+
+    void jobTable_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");  // empty: the job succeeds and shows nothing
+        QTest::newRow("scramble") << "plain" << int{kScramble} << "";
+        QTest::newRow("restore") << "scrambled" << int{kRestore} << "";
+        QTest::newRow("missing file")
+            << "missing" << int{kScramble}
+            << QString::fromStdU16String(WithCode(msg::kWorkFileMissing, 2));
+        QTest::newRow("too small") << "small" << int{kScramble}
+                                   << QString::fromStdU16String(msg::kWorkFileTooSmall);
+        QTest::newRow("scrambled with a password")
+            << "password" << int{kRestore}
+            << QString::fromStdU16String(WithCode(msg::kCheckFailed, 0));
+        QTest::newRow("name not UTF-8") << "not utf-8" << int{kScramble}
+                                        << QString::fromStdU16String(msg::kPathNotUnicode);
+        QTest::newRow("path too long") << "long" << int{kScramble}
+                                       << QString::fromStdU16String(msg::kPathTooLong);
+    }
+    void jobTable() {
+        QFETCH(QString, setup);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        TempDir dir;
+        const Bytes content = RandomBytes(kSmallest, 5);
+        std::string path = dir / "a.bin";
+        std::string expectedAfter = path;
+        if (setup == "plain") {
+            WriteFile(path, content);
+            expectedAfter = path + ".vnv";
+        } else if (setup == "scrambled") {
+            WriteFile(path, content);
+            QCOMPARE(RunJob(path, {.kind = kScramble}).result, 1);
+            path += ".vnv";
+            expectedAfter = dir / "a.bin";
+        } else if (setup == "small") {
+            WriteFile(path, RandomBytes(kSmallest - 1, 5));
+        } else if (setup == "password") {
+            WriteFile(path, content);
+            QCOMPARE(RunJob(path, {.kind = kScramble, .password = u"secret"}).result, 1);
+            path += ".vnv";
+            expectedAfter = path;
+        } else if (setup == "not utf-8") {
+            path = dir / "a\xff.bin";
+            WriteFile(path, content);
+            expectedAfter = path;
+        } else if (setup == "long") {
+            path = dir / (std::string(300, 'x') + ".bin");
+        }
+        const Bytes before = setup == "missing" || setup == "long" ? Bytes{} : ReadFile(path);
+
+        const Run run = RunWindow(path, kind);
+        QVERIFY(run.closed);
+        QVERIFY(run.boxesOnUiThread);
+        if (message.isEmpty()) {
+            QCOMPARE(run.boxes, QStringList{});
+            QVERIFY(run.finishedOk);
+            QVERIFY(Exists(expectedAfter));
+            QVERIFY(run.positions.contains(100));
+            if (kind == kRestore) QVERIFY(ReadFile(expectedAfter) == content);
+        } else {
+            QCOMPARE(run.boxes, QStringList{message});
+            QVERIFY(!run.finishedOk);
+            if (!before.empty()) QVERIFY(ReadFile(path) == before);  // nothing written
+        }
+        // The window stays one second after the job (and its box) has ended.
+        QVERIFY2(run.msFromJobToClose >= 990, qPrintable(QString::number(run.msFromJobToClose)));
+    }
+
+    // While the job runs (here: three open attempts 100 ms apart on a file another Varnok
+    // process holds), Escape, Enter and a close request leave the window and the job alone.
+    void closingNeverCutsTheJob() {
+        TempDir dir;
+        const std::string path = dir / "held.bin";
+        WriteFile(path, RandomBytes(kSmallest, 6));
+        platform::FileHandle holder = platform::OpenExisting(
+            U16(path), platform::Access::ReadWrite, platform::Sharing::None);
+        QVERIFY(holder.IsOpen());
+
+        RecordingBoxes boxes;
+        CMiniDlg dialog(path, kScramble, boxes);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        QSignalSpy jobFinished(&dialog, &CMiniDlg::JobFinished);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.IsJobRunning());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QTest::keyClick(&dialog, Qt::Key_Enter);
+        dialog.close();
+        dialog.reject();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(dialog.IsJobRunning());
+
+        QVERIFY(jobFinished.wait(10000));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(boxes.Texts(),
+                 QStringList{QString::fromStdU16String(WithCode(msg::kCannotOpen, 11))});
+    }
+};
+
+QTEST_MAIN(MiniDlgTest)
+#include "mini_dlg_test.moc"

@@ -1,0 +1,166 @@
+// Writes PNG pictures of the windows to build/screenshots/ for a person to look at: the main
+// window empty and with rows of every outcome and a tool tip, the help window and the progress
+// window. Run once at the normal scale and once with QT_SCALE_FACTOR=2 (names end in "@2x").
+// The checks here are what a picture must hold: the window's size, no blank image.
+#include <QApplication>
+#include <QDir>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+#include <QtTest>
+
+#include "AppTestSupport.h"
+#include "Artwork.h"
+#include "CHelpDlg.h"
+#include "CMiniDlg.h"
+#include "CMyListCtrl.h"
+#include "CVarnokDlg.h"
+#include "JobRecords.h"
+#include "Messages.h"
+#include "TestFiles.h"
+#include "WorkFileModel.h"
+
+using namespace varnok;
+using namespace varnok::test;
+
+namespace {
+
+QString Suffix() {
+    return qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? QStringLiteral("@2x")
+                                                                : QString();
+}
+
+QString Save(const QImage& image, const QString& name) {
+    QDir().mkpath(QStringLiteral(VARNOK_SCREENSHOT_DIR));
+    const QString path =
+        QStringLiteral(VARNOK_SCREENSHOT_DIR "/") + name + Suffix() + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+// Whether the picture shows more than one colour (a window that drew nothing does not).
+bool HasContent(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            if (image.pixel(x, y) != first) return true;
+        }
+    }
+    return false;
+}
+
+QImage Grab(QWidget* widget) { return widget->grab().toImage(); }
+
+QString Text(const char16_t* text) { return QString::fromStdU16String(text); }
+
+}  // namespace
+
+class ScreenshotsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void mainWindowEmpty() {
+        RecordingBoxes boxes;
+        CVarnokDlg dialog(boxes);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage image = Grab(&dialog);
+        Save(image, QStringLiteral("main-empty"));
+        QVERIFY(HasContent(image));
+        QCOMPARE(image.size(), dialog.size() * dialog.devicePixelRatio());
+    }
+
+    void mainWindowWithEveryOutcome() {
+        TempDir dir;
+        const QStringList names = {QStringLiteral("holiday-2019.mp4"),
+                                   QStringLiteral("notes.txt"),
+                                   QStringLiteral("backup.tar"),
+                                   QStringLiteral("disk.img"),
+                                   QStringLiteral("movie.mkv.vnv"),
+                                   QStringLiteral("새 폴더 사진.zip")};
+        for (const QString& name : names) WriteFile(dir / name.toStdString(), Bytes(16, 1));
+
+        RecordingBoxes boxes;
+        CVarnokDlg dialog(boxes);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        CMyListCtrl* list = dialog.List();
+        for (const QString& name : names) {
+            QVERIFY(list->AddFile(QString::fromStdString(dir / name.toStdString())));
+        }
+        const QString scrambled = Text(msg::kScrambleDone) + QStringLiteral("방법3)");
+        list->SetCell(0, COL_PATH, list->CellText(0, COL_PATH) + QStringLiteral(".vnv"), -1);
+        list->SetCell(0, COL_PATH, std::nullopt, IMG_SCRAMBLED);
+        list->SetCell(0, COL_STATUS, scrambled, -1);
+        list->SetCell(0, COL_RESULT, QStringLiteral("1"), -1);
+        list->SetCell(1, COL_STATUS, Text(msg::kWorkFileTooSmall), -1);
+        list->SetCell(1, COL_RESULT, QStringLiteral("-1"), -1);
+        list->SetCell(1, COL_PATH, std::nullopt, IMG_FAILED);
+        list->SetCell(2, COL_PATH, std::nullopt, IMG_DONE);
+        list->SetCell(2, COL_STATUS, CMyListCtrl::MakeSuccessText(QString()), -1);
+        list->SetCell(2, COL_RESULT, QStringLiteral("1"), -1);
+        list->SetCell(3, COL_STATUS, Text(msg::kNotScrambled), -1);
+        list->SetCell(3, COL_RESULT, QStringLiteral("-1"), -1);
+        list->SetCell(3, COL_PATH, std::nullopt, IMG_UNRECOGNISED);
+        list->SetCell(4, COL_PATH, list->CellText(4, COL_PATH).chopped(4), -1);
+        list->SetCell(4, COL_PATH, std::nullopt, IMG_DONE);
+        list->SetCell(4, COL_STATUS, Text(msg::kRestoreDone), -1);
+        list->SetCell(4, COL_RESULT, QStringLiteral("1"), -1);
+        dialog.findChild<QLabel*>(QStringLiteral("1020"))->setText(QStringLiteral("5 / 6"));
+        dialog.findChild<QProgressBar*>(QStringLiteral("1009"))->setValue(64);
+        dialog.findChild<QRadioButton*>(QStringLiteral("1015"))->setChecked(true);
+
+        // The tool tip of the failed row, as hovering shows it.
+        const QRect cell = list->visualRect(list->model()->index(1, COL_PATH));
+        const QPoint at = cell.center();
+        QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &hover);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = [] {
+                         for (QWidget* w : QApplication::topLevelWidgets()) {
+                             if (w->inherits("QTipLabel") && w->isVisible()) return w;
+                         }
+                         return static_cast<QWidget*>(nullptr);
+                     }()) != nullptr);
+        QCOMPARE(QToolTip::text(), Text(msg::kWorkFileTooSmall));
+
+        QImage image = Grab(&dialog);
+        {
+            QPainter painter(&image);
+            painter.scale(1.0 / image.devicePixelRatio(), 1.0 / image.devicePixelRatio());
+            painter.scale(image.devicePixelRatio(), image.devicePixelRatio());
+            const QPoint offset = tip->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0));
+            painter.drawPixmap(offset, tip->grab());
+        }
+        Save(image, QStringLiteral("main-rows"));
+        QVERIFY(HasContent(image));
+        QToolTip::hideText();
+    }
+
+    void helpWindow() {
+        CHelpDlg help;
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        const QImage image = Grab(&help);
+        Save(image, QStringLiteral("help"));
+        QVERIFY(HasContent(image));
+    }
+
+    void progressWindow() {
+        RecordingBoxes boxes;
+        CMiniDlg mini("/nonexistent", kScramble, boxes);
+        auto* bar = mini.findChild<QProgressBar*>(QStringLiteral("1009"));
+        bar->setRange(1, 100);
+        bar->setValue(40);
+        const QImage image = Grab(&mini);  // never shown: no job runs
+        Save(image, QStringLiteral("progress"));
+        QVERIFY(HasContent(image));
+    }
+};
+
+QTEST_MAIN(ScreenshotsTest)
+#include "screenshots_test.moc"

@@ -1,0 +1,279 @@
+// varnok-cli at the edges of its input and output: password sources that cannot be read, names
+// with control characters, a standard output that cannot be written, objects that are not
+// files, sets of pieces beyond the open-file limit. The real binary on real files.
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "OutputQuoting.h"
+#include "StandardStreams.h"
+#include "TestFiles.h"
+#include "Watchdog.h"
+#include "fixtures/OlderLayoutWriter.h"
+#include "fixtures/PieceSplitter.h"
+
+namespace varnok::test {
+namespace {
+
+constexpr uint64_t kSmallest = 20'480'000;
+const std::string kScrambled = "변조 완료 (변조방법 : 방법3)";
+const std::string kChecked = "검사 완료 (변조방법 : 방법3)";
+
+std::string Line(const std::string& status, const std::string& text, const std::string& path) {
+    return status + "\t" + text + "\t" + path + "\n";
+}
+
+// What a shell command prints on standard output.
+std::string Shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// A word for bash -c holding `text` literally.
+std::string SingleQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+TEST(CliInputs, PasswordSourcesThatCannotBeReadAreUsageErrors) {
+    TempDir dir;
+    const std::string file = dir / "a.bin";
+    const Bytes content = RandomBytes(kSmallest, 50);
+    WriteFile(file, content);
+    WriteFile(dir / "empty.pw", Bytes());
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        std::string passwordFile;
+        std::string input;
+        bool closeStandardInput;
+        std::string reason;  // in the message on standard error
+    };
+    const Case cases[] = {
+        {"a folder", dir / "folder", "", false, "Is a directory"},
+        {"a read error", "/proc/self/mem", "", false, "Input/output error"},
+        {"a missing file", dir / "none", "", false, "No such file or directory"},
+        {"an empty file", dir / "empty.pw", "", false, "it is empty"},
+        {"closed standard input", "-", "", true, "it is closed"},
+        {"empty standard input", "-", "", false, "it is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = RunCli({"scramble", "--password-file", c.passwordFile, file}, c.input,
+                                  [&] {
+                                      if (c.closeStandardInput) close(STDIN_FILENO);
+                                  });
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: varnok-cli"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(file), content);
+    EXPECT_FALSE(Exists(file + ".vnv"));
+
+    // Pipes still work: a process substitution names a pipe under /dev/fd, and '-' reads one.
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const std::string password = "pipe pw\n";
+    ASSERT_EQ(write(channel[1], password.data(), password.size()),
+              static_cast<ssize_t>(password.size()));
+    close(channel[1]);
+    CliRun run = RunCli({"scramble", "--same-folder", "--password-file",
+                         "/dev/fd/" + std::to_string(channel[0]), file});
+    close(channel[0]);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, Line("ok", kScrambled, file));
+    run = RunCli({"check", "--password-file", "-", file + ".vnv"}, password);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+}
+
+TEST(CliInputs, PathsWithControlCharactersAreQuotedAsLsQuotesThem) {
+    TempDir dir;
+    // ls prints an extra pair of empty quotes for a name with a single quote that ends in an
+    // escape ("it's\n", and "'\n" and "\n'\n" behind the folder); the same bytes come out here.
+    const std::string cases[] = {
+        "a\nb",      "\n",         "tab\t",     "a\tb\tc",     "x\x01y\x7f", "\x1b[31mred",
+        "한\n글",    "a\\b\n",     "\xc2\x85z", "\xffq\n",      "'\n",         "\na'",
+        "a\nb'c",    "a\n'b",       "it's\n",    "\n'\n",       "$HOME\n`x`",
+    };
+    std::vector<std::string> args = {"check"};
+    for (const std::string& name : cases) {
+        WriteFile(dir / name, Bytes(100, 1));
+        args.push_back(dir / name);
+    }
+    // Names without control characters print exactly as given.
+    for (const std::string plain : {"a b", "it's", "변조 파일", "$x"}) {
+        WriteFile(dir / plain, Bytes(100, 1));
+        args.push_back(dir / plain);
+    }
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exitCode, 1);
+
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < run.out.size();) {
+        const size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(run.out.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), args.size() - 1) << "one line per file";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& name = args[i + 1];
+        SCOPED_TRACE(SingleQuoted(name));
+        const size_t first = lines[i].find('\t');
+        const size_t second = lines[i].find('\t', first + 1);
+        ASSERT_NE(second, std::string::npos);
+        const std::string printed = lines[i].substr(second + 1);
+        EXPECT_EQ(printed.find('\t'), std::string::npos) << "three fields";
+        const bool utf8 = name.find('\xff') == std::string::npos;
+        EXPECT_EQ(lines[i].substr(0, second),
+                  utf8 ? "failed\t변조된 파일이 아니거나 손상된 파일입니다."
+                       : "failed\t경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)");
+        if (i >= std::size(cases)) {
+            EXPECT_EQ(printed, name);
+            continue;
+        }
+        EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + printed)), name);
+        EXPECT_EQ(printed + "\n", Shell("LC_ALL=C.UTF-8 ls -d --quoting-style=shell-escape -- " +
+                                        SingleQuoted(name)));
+    }
+}
+
+TEST(CliInputs, QuotedNamesAlwaysReadBackAsTheName) {
+    // Relative names starting with a control character: ls 9.1 drops the $ of the first escape
+    // when the name also holds a quote and ends in an escape; the form here reads back.
+    struct Case {
+        std::string name, quoted;
+    };
+    const Case cases[] = {
+        {"\n'\n", "''$'\\n'\\'''$'\\n'"},
+        {"\t'x", "''$'\\t'\\''x'"},
+        {"plain name", "plain name"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string quoted = cli::QuoteForOutput(c.name);
+        EXPECT_EQ(quoted, c.quoted);
+        if (c.name != c.quoted) {
+            EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
+        }
+    }
+}
+
+TEST(CliInputs, AFailedWriteToStandardOutputExitsOne) {
+    TempDir dir;
+    const std::string file = dir / "a.bin";
+    const Bytes content = RandomBytes(kSmallest, 51);
+    WriteFile(file, content);
+    const auto toFull = [] {
+        const int full = open("/dev/full", O_WRONLY);
+        if (full >= 0) dup2(full, STDOUT_FILENO);
+    };
+    CliRun run = RunCli({"scramble", file}, "", toFull);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "varnok-cli: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(FileSize(file + ".vnv"), content.size() + 32) << "the job itself was done";
+    run = RunCli({"check", file + ".vnv"});
+    EXPECT_EQ(run.out, Line("ok", kChecked, file + ".vnv"));
+
+    for (const char* option : {"--help", "--version"}) {
+        run = RunCli({option}, "", toFull);
+        EXPECT_EQ(run.exitCode, 1) << option;
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << option;
+    }
+}
+
+TEST(CliInputs, ObjectsThatAreNotFilesAreRefusedAndTheBatchGoesOn) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, (dir / "sock").c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(sock);
+    const std::string file = dir / "a.bin";
+    WriteFile(file, RandomBytes(kSmallest, 52));
+    const std::string refused = "작업파일이 없거나 파일이 아닙니다.(22)";
+    for (const char* command : {"check", "restore", "scramble"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = RunCli({command, dir / "fifo", dir / "sock", "/dev/null"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, Line("failed", refused, dir / "fifo") +
+                               Line("failed", refused, dir / "sock") +
+                               Line("failed", refused, "/dev/null"));
+    }
+    const CliRun run = RunCli({"scramble", dir / "fifo", file});
+    EXPECT_EQ(run.out, Line("failed", refused, dir / "fifo") + Line("ok", kScrambled, file + ".vnv"));
+}
+
+TEST(CliInputs, ASetOfPiecesRaisesTheOpenFileLimitOrIsRefused) {
+    TempDir dir;
+    // 300 pieces of 1,000 bytes of a file in the layout of release 1.0.0.5.
+    const Bytes content = RandomBytes(299'000, 53);
+    const auto pieces = WritePieces(dir / "movie.avi", ScrambleOlder(0, content, u""), 1'000);
+    ASSERT_EQ(pieces.size(), 300u);
+    const auto limitTo = [](rlim_t soft, rlim_t hard) {
+        return [=] {
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = soft;
+            if (hard != 0) limit.rlim_max = hard;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        };
+    };
+    // A soft limit below the set's needs is raised up to the hard limit.
+    CliRun run = RunCli({"restore", pieces[0]}, "", limitTo(64, 0));
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out, Line("ok", "복원 완료", pieces[0]));
+    EXPECT_TRUE(ReadFile(dir / "movie.avi") == content);
+
+    // A hard limit below them refuses the set at once, saying how many pieces fit.
+    std::remove((dir / "movie.avi").c_str());
+    run = RunCli({"restore", pieces[0]}, "", limitTo(64, 64));
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string prefix = "failed\t분할된 파일이 너무 많습니다.(최대 ";
+    ASSERT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
+    const int most = std::stoi(run.out.substr(prefix.size()));
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most, 64);
+    EXPECT_FALSE(Exists(dir / "movie.avi"));
+}
+
+TEST(CliInputs, ClosedStandardDescriptorsAreTakenSoNoFileLandsThere) {
+    const std::string outcome = RunInChild([] {
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+        close(STDERR_FILENO);
+        cli::GuardStandardDescriptors();
+        std::string result;
+        for (int fd = 0; fd <= 2; ++fd) result += fcntl(fd, F_GETFD) != -1 ? "taken " : "free ";
+        char c = 'x';
+        result += read(STDIN_FILENO, &c, 1) == -1 && errno == EBADF ? "read-fails " : "reads ";
+        result += write(STDOUT_FILENO, &c, 1) == -1 && errno == EBADF ? "write-fails " : "writes ";
+        result += open("/dev/null", O_RDONLY) > STDERR_FILENO ? "next-above" : "next-below";
+        return result;
+    });
+    EXPECT_EQ(outcome, "taken taken taken read-fails write-fails next-above");
+}
+
+}  // namespace
+}  // namespace varnok::test

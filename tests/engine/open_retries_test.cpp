@@ -1,0 +1,133 @@
+// The open of a work file another process holds is tried three times, 100 ms apart. The holder
+// here is a real process that watches the engine's attempts (each one opens and closes the
+// file, which inotify reports) and lets go after a chosen number of them, so the test follows
+// the attempts themselves rather than a clock.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "EngineRunner.h"
+#include "Messages.h"
+#include "TestFiles.h"
+
+namespace varnok::test {
+namespace {
+
+// A child process that holds the whole-file lock a Varnok job takes, counts the job's open
+// attempts, and lets go after `releaseAfter` of them (never, when 0, until told to stop).
+class Holder {
+public:
+    Holder(const std::string& path, int releaseAfter) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(stop_) != 0 || pipe(report_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(stop_[1]);
+            close(report_[0]);
+            _exit(Hold(path, releaseAfter, ready[1], stop_[0], report_[1]));
+        }
+        close(ready[1]);
+        close(stop_[0]);
+        close(report_[1]);
+        char c = 0;
+        ready_ = read(ready[0], &c, 1) == 1 && c == 'R';
+        close(ready[0]);
+    }
+
+    bool ready() const { return ready_; }
+
+    // Tells the child to stop and returns how many attempts it saw while it held the file.
+    int Finish() {
+        close(stop_[1]);
+        int attempts = -1;
+        if (read(report_[0], &attempts, sizeof attempts) != sizeof attempts) attempts = -1;
+        close(report_[0]);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        return attempts;
+    }
+
+private:
+    static int Hold(const std::string& path, int releaseAfter, int ready, int stop, int report) {
+        int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) return 1;
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_CLOSE) < 0) return 1;
+        if (write(ready, "R", 1) != 1) return 1;
+        int attempts = 0;
+        pollfd fds[2] = {{watch, POLLIN, 0}, {stop, POLLIN, 0}};
+        while (fd >= 0) {
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return 1;
+            }
+            if (fds[1].revents) break;  // the job is over
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->mask & IN_CLOSE) ++attempts;  // one failed attempt, opened and closed
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            if (releaseAfter > 0 && attempts >= releaseAfter) {
+                // The engine waits 100 ms before its next attempt: the lock is gone long before.
+                close(fd);
+                fd = -1;
+            }
+        }
+        char c;
+        while (read(stop, &c, 1) > 0) {
+        }
+        return write(report, &attempts, sizeof attempts) == sizeof attempts ? 0 : 1;
+    }
+
+    pid_t pid_ = -1;
+    int stop_[2] = {-1, -1};
+    int report_[2] = {-1, -1};
+    bool ready_ = false;
+};
+
+TEST(OpenRetries, AFileLetGoAfterTheSecondAttemptIsWorkedOnAtTheThird) {
+    struct Case {
+        int releaseAfter;  // attempts the holder sees before it lets go; 0: it never does
+        int result;
+        int attemptsSeen;  // failed attempts the holder saw while it held the file
+    };
+    const Case cases[] = {
+        {2, 1, 2},  // held for about 200 ms: the third attempt opens it
+        {0, 0, 3},  // held all along: three attempts, then the job gives up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("release after " + std::to_string(c.releaseAfter));
+        TempDir dir;
+        const std::string path = dir / "a.bin";
+        const Bytes content = RandomBytes(20'480'000, 70);
+        WriteFile(path, content);
+        Holder holder(path, c.releaseAfter);
+        ASSERT_TRUE(holder.ready());
+        const JobResult job = RunJob(path, {.kind = kScramble, .password = u"pw"});
+        EXPECT_EQ(holder.Finish(), c.attemptsSeen);
+        EXPECT_EQ(job.result, c.result) << U8(job.text);
+        if (c.result == 1) {
+            EXPECT_EQ(job.text, u"변조 완료 (변조방법 : 방법3)");
+            EXPECT_EQ(FileSize(path + ".vnv"), content.size() + 32);
+        } else {
+            EXPECT_EQ(job.text, WithCode(msg::kCannotOpen, EAGAIN));
+            EXPECT_TRUE(ReadFile(path) == content);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test

@@ -1,0 +1,225 @@
+// varnok-user-actions, the installed program, against a fake home that already holds the user's
+// own scripts and Thunar actions: installed twice, then removed, nothing of the user's lost; and
+// the installed commands run as GNOME Files and Thunar run them.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HardNames.h"
+#include "Installed.h"
+#include "Process.h"
+#include "TestFiles.h"
+
+namespace varnok::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kScramble = "Varnok로 변조";
+const std::string kRestore = "Varnok로 복원";
+
+// What a user has before: a script and Thunar actions of their own, with comments.
+const char kUserUca[] =
+    "<?xml encoding=\"UTF-8\" version=\"1.0\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
+    "\t<name>Open Terminal Here</name>\n\t<unique-id>1702000000000000-1</unique-id>\n"
+    "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+    "\t<description>Example for a custom action</description>\n\t<patterns>*</patterns>\n"
+    "\t<startup-notify/>\n\t<directories/>\n</action>\n<!-- mine -->\n</actions>\n";
+
+// Every file below `root` with its content and mode.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const std::string& file : ListTree(root)) {
+        struct stat st;
+        lstat((root + "/" + file).c_str(), &st);
+        files[file] = std::to_string(st.st_mode & 07777) + ":" +
+                      (S_ISLNK(st.st_mode) ? "link->" + fs::read_symlink(root + "/" + file).string()
+                                           : ReadText(root + "/" + file));
+    }
+    return files;
+}
+
+class UserActions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The installed program beside a recording varnok, where it looks for varnok.
+        fs::copy_file(InstalledPrefix() + "/bin/varnok-user-actions", bin_ / "varnok-user-actions");
+        WriteRecordingVarnok(bin_ / "varnok");
+        options_.env["HOME"] = home_.path();
+        options_.env["XDG_DATA_HOME"] = std::nullopt;
+        options_.env["XDG_CONFIG_HOME"] = std::nullopt;
+        options_.env["XDG_CONFIG_DIRS"] = home_ / "no-system-config";
+        options_.env["VARNOK_TEST_RECORD"] = record_;
+    }
+
+    ProcessRun Run(const std::string& command) {
+        return RunProcess({bin_ / "varnok-user-actions", command}, options_);
+    }
+    std::string Scripts() const { return home_ / ".local/share/nautilus/scripts"; }
+    std::string Uca() const { return home_ / ".config/Thunar/uca.xml"; }
+
+    TempDir bin_;
+    TempDir home_;
+    TempDir files_;
+    std::string record_ = files_ / "calls";
+    ProcessOptions options_;
+};
+
+TEST_F(UserActions, InstallTwiceThenUninstallKeepsEverythingOfTheUsers) {
+    WriteText(Scripts() + "/Compress", "#!/bin/sh\ntar czf x.tgz \"$@\"\n", 0755);
+    WriteText(Uca(), kUserUca, 0600);
+    const auto before = Snapshot(home_.path());
+
+    const ProcessRun first = Run("install");
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    const auto installed = Snapshot(home_.path());
+    EXPECT_EQ(installed.at(".local/share/nautilus/scripts/Compress"), before.at(".local/share/nautilus/scripts/Compress"));
+    EXPECT_EQ(installed.count(".local/share/nautilus/scripts/" + kScramble), 1u);
+    EXPECT_EQ(installed.count(".local/share/nautilus/scripts/" + kRestore), 1u);
+    const std::string uca = ReadText(Uca());
+    // The user's lines are all still there, in order, and the file keeps its mode.
+    EXPECT_EQ(uca.rfind(std::string(kUserUca).substr(0, std::string(kUserUca).rfind("</actions>")), 0), 0u);
+    EXPECT_NE(uca.find("<unique-id>varnok-scramble</unique-id>"), std::string::npos);
+    EXPECT_NE(uca.find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
+    EXPECT_EQ(installed.at(".config/Thunar/uca.xml").substr(0, 4), "384:");  // 0600
+
+    const ProcessRun second = Run("install");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(Snapshot(home_.path()), installed);
+    EXPECT_NE(second.out.find("unchanged"), std::string::npos);
+
+    const ProcessRun removed = Run("uninstall");
+    ASSERT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_EQ(Snapshot(home_.path()), before);
+    const ProcessRun again = Run("uninstall");
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(Snapshot(home_.path()), before);
+}
+
+TEST_F(UserActions, AScriptOfTheUsersWithOurNameIsKept) {
+    const std::string mine = "#!/bin/sh\necho my own restore\n";
+    WriteText(Scripts() + "/" + kRestore, mine, 0755);
+    const ProcessRun install = Run("install");
+    EXPECT_EQ(install.exitCode, 1);
+    EXPECT_NE(install.err.find("is not Varnok's; it was kept"), std::string::npos) << install.err;
+    EXPECT_EQ(ReadText(Scripts() + "/" + kRestore), mine);
+    EXPECT_TRUE(fs::exists(Scripts() + "/" + kScramble));
+    ASSERT_EQ(Run("uninstall").exitCode, 0);
+    EXPECT_EQ(ReadText(Scripts() + "/" + kRestore), mine);
+    EXPECT_FALSE(fs::exists(Scripts() + "/" + kScramble));
+}
+
+TEST_F(UserActions, ANewThunarFileStartsFromTheSystemDefault) {
+    options_.env["XDG_CONFIG_DIRS"] = (home_ / "none") + ":" + (home_ / "etc-xdg");
+    WriteText(home_ / "etc-xdg/Thunar/uca.xml", kUserUca);
+    options_.env["XDG_CONFIG_HOME"] = home_ / "config";
+    options_.env["XDG_DATA_HOME"] = home_ / "data";
+    ASSERT_EQ(Run("install").exitCode, 0);
+    const std::string uca = ReadText(home_ / "config/Thunar/uca.xml");
+    EXPECT_NE(uca.find("<name>Open Terminal Here</name>"), std::string::npos);
+    EXPECT_NE(uca.find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
+    EXPECT_TRUE(fs::exists(home_ / ("data/nautilus/scripts/" + kScramble)));
+    ASSERT_EQ(Run("uninstall").exitCode, 0);
+    EXPECT_EQ(ReadText(home_ / "config/Thunar/uca.xml"), kUserUca);
+}
+
+TEST_F(UserActions, AnUnreadableThunarFileIsLeftAsItIs) {
+    const std::string broken = "<actions>\n<action>\n</actions>\n";
+    WriteText(Uca(), broken);
+    const ProcessRun install = Run("install");
+    EXPECT_EQ(install.exitCode, 1);
+    EXPECT_NE(install.err.find("it was left as it is"), std::string::npos) << install.err;
+    EXPECT_EQ(ReadText(Uca()), broken);
+}
+
+TEST_F(UserActions, ALinkedThunarFileStaysALink) {
+    WriteText(home_ / "dotfiles/uca.xml", kUserUca);
+    fs::create_directories(home_ / ".config/Thunar");
+    fs::create_symlink(home_ / "dotfiles/uca.xml", Uca());
+    ASSERT_EQ(Run("install").exitCode, 0);
+    EXPECT_TRUE(fs::is_symlink(Uca()));
+    EXPECT_NE(ReadText(home_ / "dotfiles/uca.xml").find("varnok-scramble"), std::string::npos);
+    ASSERT_EQ(Run("uninstall").exitCode, 0);
+    EXPECT_EQ(ReadText(home_ / "dotfiles/uca.xml"), kUserUca);
+}
+
+TEST_F(UserActions, UsageAndVersion) {
+    EXPECT_EQ(Run("--help").exitCode, 0);
+    EXPECT_EQ(Run("--version").out.rfind("varnok-user-actions ", 0), 0u);
+    EXPECT_EQ(Run("remove").exitCode, 2);
+    EXPECT_EQ(RunProcess({bin_ / "varnok-user-actions"}, options_).exitCode, 2);
+}
+
+// GNOME Files starts a script in the folder it shows, with the selected names relative to it.
+TEST_F(UserActions, NautilusScriptsPassEachPathAsOneArgument) {
+    ASSERT_EQ(Run("install").exitCode, 0);
+    for (const auto& [title, switchArg] : {std::pair{kScramble, "/encrypt"}, std::pair{kRestore, "/decrypt"}}) {
+        for (const std::string& name : HardNames()) {
+            WriteText(files_ / name, "x");
+            ProcessOptions options = options_;
+            options.workingDirectory = files_.path();
+            options.env["PWD"] = "/";  // a stale value from the file manager's own start
+            const size_t before = RecordedCalls(record_).size();
+            const ProcessRun run = RunProcess({Scripts() + "/" + title, name}, options);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto calls = RecordedCalls(record_);
+            ASSERT_EQ(calls.size(), before + 1) << name;
+            EXPECT_EQ(calls.back(), (std::vector<std::string>{switchArg, files_ / name})) << title;
+        }
+    }
+    // Several selected files: one varnok each, in turn.
+    WriteText(files_ / "b", "x");
+    ProcessOptions options = options_;
+    options.workingDirectory = files_.path();
+    const size_t before = RecordedCalls(record_).size();
+    ASSERT_EQ(RunProcess({Scripts() + "/" + kScramble, "plain.mkv", files_ / "b"}, options).exitCode, 0);
+    const auto calls = RecordedCalls(record_);
+    ASSERT_EQ(calls.size(), before + 2);
+    EXPECT_EQ(calls[before], (std::vector<std::string>{"/encrypt", files_ / "plain.mkv"}));
+    EXPECT_EQ(calls[before + 1], (std::vector<std::string>{"/encrypt", files_ / "b"}));
+}
+
+// Thunar replaces %f by g_shell_quote(path) and runs the command with /bin/sh -c.
+TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
+    ASSERT_EQ(Run("install").exitCode, 0);
+    const std::string uca = ReadText(Uca());
+    for (const auto& [id, switchArg] : {std::pair{"varnok-scramble", "/encrypt"}, std::pair{"varnok-restore", "/decrypt"}}) {
+        const size_t at = uca.find(std::string("<unique-id>") + id + "</unique-id>");
+        ASSERT_NE(at, std::string::npos);
+        const size_t begin = uca.find("<command>", at) + 9;
+        // The element's text as Thunar reads it (entities replaced).
+        const std::string raw = uca.substr(begin, uca.find("</command>", begin) - begin);
+        std::string text;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw.compare(i, 5, "&amp;") == 0) { text += '&'; i += 4; }
+            else if (raw.compare(i, 4, "&lt;") == 0) { text += '<'; i += 3; }
+            else if (raw.compare(i, 4, "&gt;") == 0) { text += '>'; i += 3; }
+            else text += raw[i];
+        }
+        const size_t field = text.find("%f");
+        ASSERT_NE(field, std::string::npos) << text;
+        for (const std::string& name : HardNames()) {
+            const std::string path = files_ / name;
+            WriteText(path, "x");
+            gchar* quoted = g_shell_quote(path.c_str());
+            const std::string line = text.substr(0, field) + quoted + text.substr(field + 2);
+            g_free(quoted);
+            const size_t before = RecordedCalls(record_).size();
+            const ProcessRun run = RunProcess({"/bin/sh", "-c", line}, options_);
+            ASSERT_EQ(run.exitCode, 0) << line << run.err;
+            const auto calls = RecordedCalls(record_);
+            ASSERT_EQ(calls.size(), before + 1) << name;
+            EXPECT_EQ(calls.back(), (std::vector<std::string>{switchArg, path})) << id;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test

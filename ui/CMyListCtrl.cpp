@@ -1,0 +1,180 @@
+#include "CMyListCtrl.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <algorithm>
+
+#include "DroppedPaths.h"
+#include "SortArrowHeader.h"
+
+namespace varnok {
+
+CMyListCtrl::CMyListCtrl(QWidget* parent)
+    : QTableView(parent),
+      m_model(new WorkFileModel(this)),
+      m_header(new SortArrowHeader(this)),
+      m_popup(new QMenu(this)),
+      m_actionRemove(new QAction(QStringLiteral("목록에서 제거"), this)) {
+    setObjectName(QStringLiteral("1019"));
+    setAccessibleName(QStringLiteral("작업 파일"));
+    setAccessibleDescription(QStringLiteral("작업할 파일을 드랙 & 드롭으로 추가하세요"));
+    setModel(m_model);
+
+    // Report view: a clickable header, grid lines, whole rows selected, several at once.
+    setHorizontalHeader(m_header);
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setIconSize(QSize(kRowImageSize, kRowImageSize));
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    UpdateRowHeight();
+
+    // The path fills the width; status and flag are real columns of width 0.
+    m_header->setMinimumSectionSize(0);
+    m_header->setSectionResizeMode(COL_PATH, QHeaderView::Stretch);
+    m_header->setSectionResizeMode(COL_STATUS, QHeaderView::Interactive);
+    m_header->setSectionResizeMode(COL_RESULT, QHeaderView::Interactive);
+    m_header->resizeSection(COL_STATUS, 0);
+    m_header->resizeSection(COL_RESULT, 0);
+    connect(m_header, &QHeaderView::sectionClicked, this, &CMyListCtrl::OnHeaderItemClick);
+
+    // Files come from file managers; the list never drags its own rows.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setDropIndicatorShown(false);
+
+    m_actionRemove->setObjectName(QStringLiteral("32771"));
+    m_actionRemove->setShortcut(QKeySequence::Delete);
+    m_actionRemove->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_actionRemove, &QAction::triggered, this, &CMyListCtrl::RemoveSelected);
+    m_popup->addAction(m_actionRemove);
+}
+
+int CMyListCtrl::RowCount() const { return m_model->rowCount(); }
+
+QString CMyListCtrl::CellText(int row, int column) const { return m_model->Text(row, column); }
+
+int CMyListCtrl::RowImageOf(int row) const { return m_model->Image(row); }
+
+void CMyListCtrl::SetCell(int row, int column, const std::optional<QString>& text, int image) {
+    m_model->SetCell(row, column, text, image);
+}
+
+QString CMyListCtrl::MakeSuccessText(const QString& text) {
+    return QStringLiteral("작업 성공. ") + text;
+}
+
+bool CMyListCtrl::AddFile(const QString& path) {
+    // Rows hold full paths; the shortest, "/", is the root folder.
+    if (path.size() <= 1 || !path.startsWith(QLatin1Char('/'))) return false;
+    if (KindOfPath(path) != PathKind::File) return false;
+    return m_model->AppendNew({path}) == 1;
+}
+
+int CMyListCtrl::AddDroppedUrls(const QList<QUrl>& urls) {
+    // The rules of AddFile, with the rows appended in one step so that a drop of many files
+    // costs one update of the view.
+    QStringList files;
+    files.reserve(urls.size());
+    for (const QUrl& url : urls) {
+        const QString path = LocalPathOfDrop(url);
+        if (path.size() <= 1) continue;
+        if (m_model->ContainsPath(path)) continue;
+        if (KindOfPath(path) != PathKind::File) continue;
+        files.push_back(path);
+    }
+    return m_model->AppendNew(files);
+}
+
+void CMyListCtrl::SetBatchRunning(bool running) {
+    m_bBatchRunning = running;
+    // The popup shows its command greyed and the header stops looking pressable, so the user
+    // sees why nothing happens; the handlers ignore the requests as well.
+    m_actionRemove->setEnabled(!running);
+    m_header->setSectionsClickable(!running);
+}
+
+void CMyListCtrl::RemoveAll() {
+    if (m_bBatchRunning) return;
+    m_model->RemoveAll();
+}
+
+void CMyListCtrl::RemoveSucceeded() {
+    if (m_bBatchRunning) return;
+    m_model->RemoveSucceeded();
+}
+
+void CMyListCtrl::RemoveSelected() {
+    if (m_bBatchRunning) return;
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows.push_back(index.row());
+    if (rows.empty()) return;
+    m_model->RemoveRowsAt(std::move(rows));
+}
+
+void CMyListCtrl::OnHeaderItemClick(int column) {
+    if (m_bBatchRunning) return;
+    if (column < 0 || column >= m_model->columnCount()) return;
+    m_bSortAscending = !m_bSortAscending;
+    m_header->SetArrow(column, m_bSortAscending);
+    m_model->SortByColumn(column, m_bSortAscending);
+}
+
+void CMyListCtrl::dragEnterEvent(QDragEnterEvent* event) { AcceptUrlDrop(event); }
+
+void CMyListCtrl::dragMoveEvent(QDragMoveEvent* event) { AcceptUrlDrop(event); }
+
+void CMyListCtrl::dropEvent(QDropEvent* event) {
+    if (AcceptUrlDrop(event)) AddDroppedUrls(event->mimeData()->urls());
+}
+
+void CMyListCtrl::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) UpdateRowHeight();
+    QTableView::changeEvent(event);
+}
+
+void CMyListCtrl::UpdateRowHeight() {
+    // Every row the same height (what keeps long lists fast): the image or a line of text,
+    // whichever is taller, with a little air.
+    verticalHeader()->setDefaultSectionSize(
+        std::max(kRowImageSize + 4, fontMetrics().height() + 5));
+}
+
+void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    // Shown on every right click in the list, with or without a row under it; popup() rather
+    // than exec() keeps the caller's event loop the only one.
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const QRect current = visualRect(currentIndex());
+        at = viewport()->mapToGlobal(current.isValid() ? current.bottomLeft() : QPoint(0, 0));
+    }
+    m_popup->popup(at);
+    event->accept();
+}
+
+void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Delete)) {
+        RemoveSelected();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace varnok

@@ -1,0 +1,30 @@
+// The one way the desktop program shows a message box: a text, one OK button, the application's
+// title as caption. Windows take a MessageBoxes by injection, so tests answer the boxes through
+// a recording implementation instead of a real modal loop.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace varnok {
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows `text` over `parent` (none: no owner) and returns once the user has dismissed it.
+    // Called on the user-interface thread.
+    virtual void Show(QWidget* parent, const QString& text) = 0;
+};
+
+// The real boxes: a modal QMessageBox with a warning icon, one OK button and the application's
+// title.
+class ModalMessageBoxes final : public MessageBoxes {
+public:
+    void Show(QWidget* parent, const QString& text) override;
+};
+
+// A shared instance of the real boxes; it holds no state.
+MessageBoxes& StandardMessageBoxes();
+
+}  // namespace varnok
