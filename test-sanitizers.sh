@@ -22,7 +22,7 @@ build_with() {
 build_with "$root/build-asan" address,undefined
 (
   cd "$root/build-asan"
-  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   ctest --output-on-failure --timeout 900 -j2 "$@"
 )

@@ -17,6 +17,7 @@
 
 #include "BatchOptions.h"
 #include "WorkerThread.h"
+#include "platform/SecretMemory.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -84,6 +85,11 @@ private:
     RowStart StartRow(int row, int rowCount);
     void SetBatchControlsEnabled(bool enabled);
     void FinishBatch();
+
+    // The password (typed into the field, copied for a batch) and the key stream live in this
+    // process for as long as the window is open: no core dump, and no other process of the user
+    // reads its memory. Destroyed last, after the worker has been joined.
+    platform::NotDumpable m_notDumpable;
 
     MessageBoxes& m_boxes;
     UiThreadCall* m_ui;

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
           qt6-base-dev qt6-svg-dev libxcb1-dev fonts-nanum xvfb xauth xdotool x11-utils openbox
+          dbus-daemon
           # icons rendered at build time; the install tests' validators and file-manager stand-ins
           librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
           libglib2.0-bin

@@ -23,6 +23,7 @@
 #include "DialogUnits.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
+#include "platform/SecretMemory.h"
 
 using namespace varnok;
 using namespace varnok::test;
@@ -135,6 +136,17 @@ private slots:
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QTest::keyClicks(password, QString(33, QLatin1Char('k')));
         QCOMPARE(password->text(), QString(32, QLatin1Char('k')));
+    }
+
+    // While the window holds a password the process writes no core dump and other processes
+    // cannot read its memory; closing the window gives the setting back.
+    void notDumpableWhileOpen() {
+        QVERIFY(platform::IsDumpable());
+        {
+            Window window;
+            QVERIFY(!platform::IsDumpable());
+        }
+        QVERIFY(platform::IsDumpable());
     }
 
     // The template's tab order, less the radio buttons, which have no tab stop.

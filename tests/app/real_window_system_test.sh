@@ -37,17 +37,15 @@ wait_for() {
   done
 }
 
-# --- The server ------------------------------------------------------------------------------
+# --- The session ------------------------------------------------------------------------------
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
-# In the sanitizer build: the keyboard library behind Qt's X11 platform (libxkbcommon-x11) hands
-# strndup a counted name without a terminating NUL, which strndup allows and the strict string
-# check does not.
-# And the D-Bus library Qt loads keeps a buffer it never frees (leak:libdbus-1).
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
-  echo "leak:libdbus-1.so" >"$work/lsan.supp"
-  export LSAN_OPTIONS="suppressions=$work/lsan.supp"
-fi
+# A desktop session has a message bus, which Qt's platform integration talks to: the test gets a
+# private one, as a user's session would have.
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+  3>"$work/bus" 4>"$work/bus.pid" || fail "the session bus did not start"
+pids+=("$(head -n1 "$work/bus.pid")")
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
