@@ -1,13 +1,16 @@
-// Small helpers the fuzz targets share: reading fields off the front of the input, and files
-// made from fuzzed bytes.
+// Small helpers the fuzz targets share: reading fields off the front of the input, files made
+// from fuzzed bytes, and the scratch folder of targets that lay out real files.
 #pragma once
 
+#include <dirent.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace varnok::fuzz {
@@ -50,6 +53,31 @@ inline int MemoryFile(const void* data, size_t size) {
     }
     lseek(fd, 0, SEEK_SET);
     return fd;
+}
+
+// A folder of this process's own for the files a target lays out, in memory where possible.
+inline std::string ScratchFolder() {
+    static const std::string folder = [] {
+        const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(shm) + "/varnok-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+// Removes everything in a folder (files, and folders that are empty).
+inline void EmptyFolder(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
+            continue;
+        }
+        const std::string path = folder + "/" + entry->d_name;
+        if (unlink(path.c_str()) != 0) rmdir(path.c_str());
+    }
+    closedir(dir);
 }
 
 // Stops the run when a property the code promises does not hold; libFuzzer keeps the input.

@@ -6,7 +6,6 @@
 // Input: the job (check, or restore into a new file beside the pieces), the piece number of the
 // work file, the password's length, then up to 12 records of four bytes (piece number, kind,
 // size), then the bytes the regular pieces are cut from, one after the other.
-#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,29 +25,6 @@
 using namespace varnok;
 
 namespace {
-
-std::string Folder() {
-    static const std::string folder = [] {
-        const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(shm) + "/varnok-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
-
-void Empty(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
-            continue;
-        }
-        const std::string path = folder + "/" + entry->d_name;
-        if (unlink(path.c_str()) != 0) rmdir(path.c_str());
-    }
-    closedir(dir);
-}
 
 void MakeSocket(const std::string& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -72,8 +48,8 @@ std::string PieceFile(const std::string& folder, int number) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EncDecWork* work = new EncDecWork();
-    const std::string folder = Folder();
-    Empty(folder);
+    const std::string folder = fuzz::ScratchFolder();
+    fuzz::EmptyFolder(folder);
     fuzz::FuzzInput input(data, size);
     const bool restore = input.Byte() & 1;
     const int workNumber = 1 + input.Byte() % 12;

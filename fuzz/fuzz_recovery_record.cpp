@@ -38,27 +38,6 @@ namespace {
 constexpr size_t kMaxFile = 1 << 20;
 constexpr char kWorkName[] = "v.dat";
 
-std::string Folder() {
-    static const std::string folder = [] {
-        const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(shm) + "/varnok-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
-}
-
-void Empty(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            unlink((folder + "/" + entry->d_name).c_str());
-        }
-    }
-    closedir(dir);
-}
-
 bool WriteFile(const std::string& path, const uint8_t* bytes, size_t size) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -142,8 +121,8 @@ int Recover(const std::string& path, const std::u16string& password, EncDecWork&
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static EncDecWork* work = new EncDecWork();
-    const std::string folder = Folder();
-    Empty(folder);
+    const std::string folder = fuzz::ScratchFolder();
+    fuzz::EmptyFolder(folder);
     fuzz::FuzzInput input(data, size);
     const uint8_t control = input.Byte();
     const size_t fileSize = std::min<size_t>({input.Word(), input.restSize(), kMaxFile});
