@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <chrono>
 
 namespace varnok {
 
 namespace {
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// How long a worker waits for its task without sleeping: a few round trips of a quick task.
+constexpr std::chrono::microseconds kSpinTime{200};
 }  // namespace
 
 UiThreadCall::UiThreadCall(QObject* parent)
@@ -20,12 +23,20 @@ void UiThreadCall::Run(const std::function<void()>& task) {
         return;
     }
     Pending pending{&task};
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(&pending);
+        // Wakes the event loop, and a ServeUntil() waiting on the condition variable.
+        QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+        m_changed.notify_all();
+    }
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    while (!pending.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    if (pending.done.load(std::memory_order_acquire)) return;
     std::unique_lock lock(m_mutex);
-    m_pending.push_back(&pending);
-    // Wakes the event loop, and a ServeUntil() waiting on the condition variable.
-    QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return pending.done; });
+    m_changed.wait(lock, [&] { return pending.done.load(std::memory_order_relaxed); });
 }
 
 void UiThreadCall::RunPending(std::unique_lock<std::mutex>& lock) {
@@ -39,7 +50,7 @@ void UiThreadCall::RunPending(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         (*pending->task)();
         lock.lock();
-        pending->done = true;
+        pending->done.store(true, std::memory_order_release);  // the entry may be gone after this
         m_changed.notify_all();
     }
     m_bRunningTasks = false;

@@ -9,9 +9,14 @@
 // The user-interface thread never waits for a worker, except through ServeUntil(), which keeps
 // carrying out the worker's calls while it waits (a window that must not go away before its
 // worker has finished).
+//
+// The user-interface thread usually carries a task out within microseconds, while waking a
+// sleeping thread costs more than that: the worker first waits a moment without sleeping and
+// only then sleeps on the condition variable.
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -56,7 +61,9 @@ protected:
 private:
     struct Pending {
         const std::function<void()>* task;
-        bool done = false;
+        // Set under the lock, the last touch of this entry by the user-interface thread; read
+        // without the lock while the worker waits for it briefly.
+        std::atomic<bool> done{false};
     };
 
     // Runs every waiting task; called with `lock` held, releases it while a task runs.
