@@ -56,6 +56,7 @@ CVarnokDlg::CVarnokDlg(MessageBoxes& boxes, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_boxes(boxes),
       m_ui(new UiThreadCall(this)),
+      m_frames(new FrameLimiter(this)),
       m_strFolderCue(kFolderCue) {
     setWindowTitle(ApplicationTitle());
     setWindowIcon(ProgramIcon());
@@ -234,6 +235,7 @@ void CVarnokDlg::OnStart() {
 
     m_bRunning = 1;
     m_list->SetBatchRunning(true);
+    m_frames->Start();
     m_worker.Start(*m_ui, [this, choices] { BatchThreadProc(choices); });
 }
 
@@ -314,6 +316,7 @@ void CVarnokDlg::FinishBatch() {
     m_list->SetBatchRunning(false);
     SetBatchControlsEnabled(true);
     m_btnClose->setText(kClose);
+    m_frames->Stop();
     emit BatchFinished();
 }
 

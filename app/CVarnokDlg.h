@@ -16,6 +16,7 @@
 #include <string>
 
 #include "BatchOptions.h"
+#include "FrameLimiter.h"
 #include "WorkerThread.h"
 #include "platform/SecretMemory.h"
 
@@ -93,6 +94,7 @@ private:
 
     MessageBoxes& m_boxes;
     UiThreadCall* m_ui;
+    FrameLimiter* m_frames;  // paints the window once a frame while a batch runs
 
     // Shared with the worker.
     std::atomic<int32_t> m_nJobKind{0};

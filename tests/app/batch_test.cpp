@@ -30,6 +30,7 @@
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
 #include "EngineRunner.h"
+#include "FrameLimiter.h"
 #include "JobRecords.h"
 #include "Messages.h"
 #include "OlderLayoutWriter.h"
@@ -75,6 +76,7 @@ char* toString(const Row& row) {
 struct Controls {
     QMap<QString, bool> enabled;
     QString closeText;
+    bool paintedOnceAFrame = false;
 };
 
 class BatchWindow {
@@ -129,6 +131,7 @@ public:
             controls.enabled[QString::fromLatin1(id)] = Find<QWidget>(id)->isEnabled();
         }
         controls.closeText = Find<QPushButton>("2")->text();
+        controls.paintedOnceAFrame = dialog->findChild<FrameLimiter*>()->Running();
         return controls;
     }
 
@@ -240,9 +243,11 @@ private slots:
             {"1019", true},  {"57670", true}, {"2", true}};
         QCOMPARE(window.during.enabled, during);
         QCOMPARE(window.during.closeText, QStringLiteral("중지"));
+        QVERIFY(window.during.paintedOnceAFrame);
         const Controls after = window.Snapshot();
         for (bool enabled : after.enabled) QVERIFY(enabled);
         QCOMPARE(after.closeText, QStringLiteral("닫기"));
+        QVERIFY(!after.paintedOnceAFrame);
         QVERIFY(!window.dialog->IsBatchRunning());
         QCOMPARE(window.bar->value(), window.bar->minimum() - 1);  // shows empty
     }
