@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int verify = VerifyTrailer(*work);
     fuzz::Require(verify >= -2 && verify <= 1);
     if (verify == 1) fuzz::Require(probe == kTrailerSize && work->endBlocks >= 1);
+    // The count comes from a readable record only; a failure is passed on, never a size.
     const int32_t n = CountEndBlocks(*work);
-    fuzz::Require(n >= 1 && n <= 255);
+    fuzz::Require(probe == kTrailerSize ? n >= 1 && n <= 255 : n == probe);
     work->inputHandle = nullptr;
     return 0;
 }
