@@ -70,7 +70,7 @@ std::string JobInChild(const std::string& path, const JobSetup& setup) {
     });
 }
 
-TEST(SpecialFiles, RefusedAsTheWorkFileInEveryMode) {
+TEST(NotRegularFiles, RefusedAsTheWorkFileInEveryMode) {
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
     const std::string refusal =
@@ -100,9 +100,9 @@ TEST(SpecialFiles, RefusedAsTheWorkFileInEveryMode) {
     EXPECT_EQ(EntryCount(dir / "out"), 0u);
 }
 
-TEST(SpecialFiles, APieceThatIsNotARegularFileRefusesTheSet) {
+TEST(NotRegularFiles, APieceThatIsNotARegularFileRefusesTheSet) {
     struct Case {
-        int specialNumber;  // the piece that is not a regular file; the others hold bytes
+        int notRegularPiece;  // the piece that is not a regular file; the others hold bytes
         std::string expected;
     };
     const Case cases[] = {
@@ -113,11 +113,11 @@ TEST(SpecialFiles, APieceThatIsNotARegularFileRefusesTheSet) {
         for (const Case& c : cases) {
             for (int32_t jobKind : {kRestore, kCheck}) {
                 SCOPED_TRACE(std::string(Name(kind)) + " as piece " +
-                             std::to_string(c.specialNumber) + ", job " + std::to_string(jobKind));
+                             std::to_string(c.notRegularPiece) + ", job " + std::to_string(jobKind));
                 TempDir dir;
                 for (int n = 1; n <= 3; ++n) {
                     const std::string piece = dir / ("movie.avi.00" + std::to_string(n));
-                    if (n == c.specialNumber) {
+                    if (n == c.notRegularPiece) {
                         Make(kind, piece);
                     } else {
                         WriteFile(piece, Bytes(n == 3 ? 37 : 100, static_cast<uint8_t>(n)));
@@ -130,7 +130,7 @@ TEST(SpecialFiles, APieceThatIsNotARegularFileRefusesTheSet) {
     }
 }
 
-TEST(SpecialFiles, OpensNeverWaitAndAcceptOnlyRegularFiles) {
+TEST(NotRegularFiles, OpensNeverWaitAndAcceptOnlyRegularFiles) {
     using namespace platform;
     TempDir dir;
     struct Case {
