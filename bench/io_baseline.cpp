@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BlockChunks.h"
+#include "EndBlockOffsets.h"
 #include "SideFiles.h"
 #include "Text.h"
 #include "Trailer.h"
@@ -38,18 +39,9 @@ bool Fail(const char* what) {
     return false;
 }
 
-// The offsets of the 2N blocks a job transforms in content of `contentSize` bytes.
-std::vector<uint64_t> BlockOffsets(uint64_t contentSize) {
-    const uint64_t n = static_cast<uint64_t>(EndBlocksFor(contentSize));
-    std::vector<uint64_t> offsets;
-    for (uint64_t k = 0; k < n; ++k) offsets.push_back(k * kBlock);
-    for (uint64_t k = 0; k < n; ++k) offsets.push_back(contentSize - n * kBlock + k * kBlock);
-    return offsets;
-}
-
 // Reads every block chunk by chunk and, when `writeBack`, writes each chunk back as it was.
 bool PassOverBlocks(const FileHandle& file, uint64_t contentSize, bool writeBack, uint8_t* chunk) {
-    for (uint64_t start : BlockOffsets(contentSize)) {
+    for (uint64_t start : bench::EndBlockOffsets(contentSize)) {
         for (uint64_t at = 0; at < kBlock; at += kChunkBytes) {
             const size_t n = static_cast<size_t>(std::min(kChunkBytes, kBlock - at));
             if (ReadAt(file, chunk, n, start + at) != n) return Fail("read");
@@ -97,7 +89,9 @@ class Record {
 public:
     Record(const std::u16string& plainPath, uint64_t contentSize)
         : path_(RecordPath(plainPath)), temp_(RecordTempPath(plainPath)) {
-        for (uint64_t start : BlockOffsets(contentSize)) bytes_ += 8 * UnitCount(start, kBlock);
+        for (uint64_t start : bench::EndBlockOffsets(contentSize)) {
+            bytes_ += 8 * UnitCount(start, kBlock);
+        }
         out_ = CreateNew(temp_);
     }
     bool Write() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BlockChunks.h"
+#include "EndBlockOffsets.h"
 #include "Text.h"
 #include "Trailer.h"
 #include "UnitChecksums.h"
@@ -36,14 +37,6 @@ constexpr uint64_t kBlock = kMethod3BlockLength;
 bool Fail(const char* what) {
     std::fprintf(stderr, "record_modes: %s failed (%d)\n", what, LastError());
     return false;
-}
-
-std::vector<uint64_t> BlockOffsets(uint64_t size) {
-    const uint64_t n = static_cast<uint64_t>(EndBlocksFor(size));
-    std::vector<uint64_t> offsets;
-    for (uint64_t k = 0; k < n; ++k) offsets.push_back(k * kBlock);
-    for (uint64_t k = 0; k < n; ++k) offsets.push_back(size - n * kBlock + k * kBlock);
-    return offsets;
 }
 
 // Reads the block at `start` chunk by chunk through `chunk` and hands each chunk on.
@@ -94,7 +87,7 @@ int main(int argc, char** argv) {
     FileHandle file = OpenExisting(path, Access::ReadWrite, Sharing::ReadOnly);
     uint64_t size = 0;
     if (!file.IsOpen() || !GetSize(file, size)) return Fail("open"), 1;
-    const std::vector<uint64_t> blocks = BlockOffsets(size);
+    const std::vector<uint64_t> blocks = bench::EndBlockOffsets(size);
     const LargeBuffer chunk = AllocateLargeBuffer(kChunkBytes);
     const LargeBuffer block = AllocateLargeBuffer(kBlock);
     uint64_t beside = 0;  // bytes kept beside the file

@@ -21,4 +21,10 @@ struct CliRun {
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "",
               const std::function<void()>& inChild = {});
 
+// The line varnok-cli prints on standard output for one file.
+inline std::string ResultLine(const std::string& status, const std::string& text,
+                              const std::string& path) {
+    return status + "\t" + text + "\t" + path + "\n";
+}
+
 }  // namespace varnok::test

@@ -30,10 +30,6 @@ constexpr uint64_t kSmallest = 20'480'000;
 const std::string kScrambled = "변조 완료 (변조방법 : 방법3)";
 const std::string kChecked = "검사 완료 (변조방법 : 방법3)";
 
-std::string Line(const std::string& status, const std::string& text, const std::string& path) {
-    return status + "\t" + text + "\t" + path + "\n";
-}
-
 // What a shell command prints on standard output.
 std::string Shell(const std::string& command) {
     std::string output;
@@ -100,7 +96,7 @@ TEST(CliInputs, PasswordSourcesThatCannotBeReadAreUsageErrors) {
                          "/dev/fd/" + std::to_string(channel[0]), file});
     close(channel[0]);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, Line("ok", kScrambled, file));
+    EXPECT_EQ(run.out, ResultLine("ok", kScrambled, file));
     run = RunCli({"check", "--password-file", "-", file + ".vnv"}, password);
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
@@ -192,7 +188,7 @@ TEST(CliInputs, AFailedWriteToStandardOutputExitsOne) {
     EXPECT_EQ(run.err, "varnok-cli: cannot write to standard output: No space left on device\n");
     EXPECT_EQ(FileSize(file + ".vnv"), content.size() + 32) << "the job itself was done";
     run = RunCli({"check", file + ".vnv"});
-    EXPECT_EQ(run.out, Line("ok", kChecked, file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("ok", kChecked, file + ".vnv"));
 
     for (const char* option : {"--help", "--version"}) {
         run = RunCli({option}, "", toFull);
@@ -217,12 +213,12 @@ TEST(CliInputs, ObjectsThatAreNotFilesAreRefusedAndTheBatchGoesOn) {
         SCOPED_TRACE(command);
         const CliRun run = RunCli({command, dir / "fifo", dir / "sock", "/dev/null"});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.out, Line("failed", refused, dir / "fifo") +
-                               Line("failed", refused, dir / "sock") +
-                               Line("failed", refused, "/dev/null"));
+        EXPECT_EQ(run.out, ResultLine("failed", refused, dir / "fifo") +
+                               ResultLine("failed", refused, dir / "sock") +
+                               ResultLine("failed", refused, "/dev/null"));
     }
     const CliRun run = RunCli({"scramble", dir / "fifo", file});
-    EXPECT_EQ(run.out, Line("failed", refused, dir / "fifo") + Line("ok", kScrambled, file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("failed", refused, dir / "fifo") + ResultLine("ok", kScrambled, file + ".vnv"));
 }
 
 TEST(CliInputs, ASetOfPiecesRaisesTheOpenFileLimitOrIsRefused) {
@@ -243,7 +239,7 @@ TEST(CliInputs, ASetOfPiecesRaisesTheOpenFileLimitOrIsRefused) {
     // A soft limit below the set's needs is raised up to the hard limit.
     CliRun run = RunCli({"restore", pieces[0]}, "", limitTo(64, 0));
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(run.out, Line("ok", "복원 완료", pieces[0]));
+    EXPECT_EQ(run.out, ResultLine("ok", "복원 완료", pieces[0]));
     EXPECT_TRUE(ReadFile(dir / "movie.avi") == content);
 
     // A hard limit below them refuses the set at once, saying how many pieces fit.

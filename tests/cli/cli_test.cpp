@@ -18,10 +18,6 @@ const std::string kScrambled = "변조 완료 (변조방법 : 방법3)";
 const std::string kChecked = "검사 완료 (변조방법 : 방법3)";
 const std::string kCheckFailed = "검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)";
 
-std::string Line(const std::string& status, const std::string& text, const std::string& path) {
-    return status + "\t" + text + "\t" + path + "\n";
-}
-
 TEST(Cli, UsageErrorsExitTwoAndTouchNothing) {
     TempDir dir;
     const std::string file = dir / "a.bin";
@@ -74,22 +70,22 @@ TEST(Cli, OneLinePerFileInOrderAndExitStatus) {
 
     CliRun run = RunCli({"scramble", big, small});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("ok", kScrambled, big + ".vnv") +
-                           Line("failed", "작업파일이 너무 작습니다.", small));
+    EXPECT_EQ(run.out, ResultLine("ok", kScrambled, big + ".vnv") +
+                           ResultLine("failed", "작업파일이 너무 작습니다.", small));
     EXPECT_EQ(run.err, "");  // no progress bar when standard error is not a terminal
 
     run = RunCli({"check", big + ".vnv"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", kChecked, big + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("ok", kChecked, big + ".vnv"));
 
     run = RunCli({"check", small, big + ".vnv"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", "변조된 파일이 아니거나 손상된 파일입니다.", small) +
-                           Line("ok", kChecked, big + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("failed", "변조된 파일이 아니거나 손상된 파일입니다.", small) +
+                           ResultLine("ok", kChecked, big + ".vnv"));
 
     run = RunCli({"restore", big + ".vnv"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", "복원 완료", big));
+    EXPECT_EQ(run.out, ResultLine("ok", "복원 완료", big));
     EXPECT_EQ(ReadFile(big), content);
 }
 
@@ -105,12 +101,12 @@ TEST(Cli, PasswordFromFileOrStandardInputNeverShown) {
 
     CliRun run = RunCli({"scramble", "--same-folder", "--password-file", dir / "pw", file});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", kScrambled, file));
+    EXPECT_EQ(run.out, ResultLine("ok", kScrambled, file));
     EXPECT_EQ(ReadFile(file), content);
 
     run = RunCli({"check", file + ".vnv"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", kCheckFailed, file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("failed", kCheckFailed, file + ".vnv"));
 
     run = RunCli({"check", "--password-file=" + dir / "pw2", file + ".vnv"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -119,13 +115,13 @@ TEST(Cli, PasswordFromFileOrStandardInputNeverShown) {
                   file + ".vnv"},
                  password + "\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", "출력 경로가 잘못되었습니다.(2)", file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("failed", "출력 경로가 잘못되었습니다.(2)", file + ".vnv"));
 
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
     run = RunCli({"restore", "--output-dir", dir / "out", "--password-file", "-", file + ".vnv"},
                  password + "\n");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", "복원 완료", file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("ok", "복원 완료", file + ".vnv"));
     EXPECT_EQ(ReadFile(dir / "out/a.bin"), content);
     EXPECT_EQ(run.out.find(password), std::string::npos);
     EXPECT_EQ(run.err.find(password), std::string::npos);

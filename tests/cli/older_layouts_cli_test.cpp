@@ -14,10 +14,6 @@
 namespace varnok::test {
 namespace {
 
-std::string Line(const std::string& status, const std::string& text, const std::string& path) {
-    return status + "\t" + text + "\t" + path + "\n";
-}
-
 TEST(CliOlderLayouts, SetOfPiecesIsCheckedAndJoined) {
     TempDir dir;
     const std::string password = "오래된 암호";
@@ -30,17 +26,17 @@ TEST(CliOlderLayouts, SetOfPiecesIsCheckedAndJoined) {
 
     CliRun run = RunCli({"check", "--password-file", dir / "pw", pieces[1]});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", "검사 완료 (변조방법 : 방법1)", pieces[1]));
+    EXPECT_EQ(run.out, ResultLine("ok", "검사 완료 (변조방법 : 방법1)", pieces[1]));
 
     run = RunCli({"check", pieces[1]});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", "검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)",
+    EXPECT_EQ(run.out, ResultLine("failed", "검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)",
                             pieces[1]));
 
     // In place is the default, but a set is joined into a new file beside its pieces.
     run = RunCli({"restore", "--password-file", dir / "pw", pieces[3]});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", "복원 완료", pieces[3]));
+    EXPECT_EQ(run.out, ResultLine("ok", "복원 완료", pieces[3]));
     EXPECT_TRUE(Exists(dir / "video.mkv") && ReadFile(dir / "video.mkv") == content);
     Bytes joined;
     for (const std::string& piece : pieces) {

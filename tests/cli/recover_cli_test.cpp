@@ -22,10 +22,6 @@ const std::string kFinished = "중단된 작업을 마쳤습니다.";
 const std::string kNothing = "중단된 작업이 없습니다.";
 const std::string kWrongPassword = "중단된 작업을 복구할 수 없습니다.(틀린 비밀번호이거나 손상된 파일)";
 
-std::string Line(const std::string& status, const std::string& text, const std::string& path) {
-    return status + "\t" + text + "\t" + path + "\n";
-}
-
 // Leaves `path` in the middle of an in-place scramble with the password "pw": every write from
 // the twentieth on failed, so the job could not even roll back.
 void Interrupt(const std::string& path) {
@@ -51,10 +47,10 @@ TEST(CliRecover, SaysWhatItDidForEachFile) {
 
     CliRun run = RunCli({"recover", "--password-file", dir / "wrong", file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", kWrongPassword, file));
+    EXPECT_EQ(run.out, ResultLine("failed", kWrongPassword, file));
     run = RunCli({"recover", "--password-file", dir / "pw", file, file});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", kRolledBack, file) + Line("ok", kNothing, file));
+    EXPECT_EQ(run.out, ResultLine("ok", kRolledBack, file) + ResultLine("ok", kNothing, file));
     EXPECT_EQ(ReadFile(file), content);
 
     // A job that finished all but removing its record: recover finds the file under its new
@@ -63,10 +59,10 @@ TEST(CliRecover, SaysWhatItDidForEachFile) {
     ASSERT_EQ(RunJob(file, {.kind = kScramble, .files = &keeping}).result, 1);
     run = RunCli({"recover", file});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", kFinished, file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("ok", kFinished, file + ".vnv"));
     run = RunCli({"recover", dir / "none"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", "작업파일이 없거나 파일이 아닙니다.(2)", dir / "none"));
+    EXPECT_EQ(run.out, ResultLine("failed", "작업파일이 없거나 파일이 아닙니다.(2)", dir / "none"));
     EXPECT_NE(RunCli({"--help"}).out.find("  recover "), std::string::npos);
 }
 
@@ -80,10 +76,10 @@ TEST(CliRecover, EveryCommandFinishesAnInterruptedJobFirstAndSaysSo) {
     // Without the job's password nothing is changed and the command is refused.
     CliRun run = RunCli({"scramble", file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", kWrongPassword, file));
+    EXPECT_EQ(run.out, ResultLine("failed", kWrongPassword, file));
     run = RunCli({"scramble", "--password-file", dir / "pw", file});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, Line("ok", "변조 완료 (변조방법 : 방법3)", file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("ok", "변조 완료 (변조방법 : 방법3)", file + ".vnv"));
     EXPECT_EQ(run.err, "varnok-cli: " + file + ": " + kRolledBack + "\n");
     run = RunCli({"restore", "--password-file", dir / "pw", file + ".vnv"});
     EXPECT_EQ(run.exitCode, 0);
@@ -99,7 +95,7 @@ TEST(CliRecover, AFailedWriteGivesTheSystemsReason) {
     disk.LeaveFree(1024 * 1024);
     const CliRun run = RunCli({"scramble", "--same-folder", file});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, Line("failed", "변조가 실패하였습니다.(0)", file));
+    EXPECT_EQ(run.out, ResultLine("failed", "변조가 실패하였습니다.(0)", file));
     EXPECT_EQ(run.err, "varnok-cli: " + file + ": No space left on device\n");
     EXPECT_FALSE(Exists(file + ".vnv"));
 }

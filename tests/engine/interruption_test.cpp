@@ -19,18 +19,11 @@
 #include "FaultyFiles.h"
 #include "Messages.h"
 #include "TestFiles.h"
+#include "fixtures/CaseStep.h"
 #include "fixtures/InPlaceScenarios.h"
 
 namespace varnok::test {
 namespace {
-
-// Every case in an optimised build (./test.sh); every seventeenth in a Debug build, where the
-// sanitizers look for other faults and each job takes many times as long.
-#if defined(NDEBUG)
-constexpr uint64_t kStep = 1;
-#else
-constexpr uint64_t kStep = 17;
-#endif
 
 uint64_t IdOf(const std::string& path) {
     struct stat st;

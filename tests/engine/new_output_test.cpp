@@ -12,17 +12,10 @@
 #include "FaultyFiles.h"
 #include "Messages.h"
 #include "TestFiles.h"
+#include "fixtures/CaseStep.h"
 
 namespace varnok::test {
 namespace {
-
-// Every case named below in an optimised build (./test.sh); every seventeenth of them in a
-// Debug build, where the sanitizers look for other faults and each job takes much longer.
-#if defined(NDEBUG)
-constexpr uint64_t kStep = 1;
-#else
-constexpr uint64_t kStep = 17;
-#endif
 
 struct NewFileJob {
     const char* what;
