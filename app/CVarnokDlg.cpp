@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdio>
 #include <memory>
 
 #include "Artwork.h"
@@ -20,6 +21,7 @@
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
 #include "RowOutcome.h"
+#include "SideFileNotes.h"
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
 #include "WorkFileModel.h"
@@ -349,6 +351,7 @@ void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
             CEncDec engine(work.get(), &progress);
             result = ProcessFile(engine, *work);
         }
+        cli::PrintSideFileNotes(stderr, "varnok", work->notes);
         const RowOutcome outcome = DecideRowOutcome(result, next.kind, option, *work, next.path);
         // The outcome of this row and the start of the next in one call: the stop test and the
         // counter change together, as the user sees them.

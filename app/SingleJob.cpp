@@ -5,6 +5,7 @@
 #include "BatchOptions.h"
 #include "Driver.h"
 #include "Messages.h"
+#include "SideFileNotes.h"
 #include "Text.h"
 
 namespace varnok {
@@ -28,6 +29,7 @@ SingleJobResult RunSingleJob(const std::string& path, int32_t kind, ProgressSink
         CEncDec engine(work.get(), progress);
         result.ok = ProcessFile(engine, *work) == 1;
     }
+    cli::PrintSideFileNotes(stderr, "varnok", work->notes);
     result.text = work->resultText;
     return result;
 }

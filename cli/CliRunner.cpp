@@ -12,6 +12,7 @@
 #include "OutputQuoting.h"
 #include "Password.h"
 #include "Recovery.h"
+#include "SideFileNotes.h"
 #include "TerminalProgress.h"
 #include "Text.h"
 #include "platform/SecretMemory.h"
@@ -121,6 +122,7 @@ bool RunOne(const std::string& file, bool recoverOnly, EncDecOption& option, Enc
         Utf16ToUtf8(*moved, shownPath);
     }
     PrintLine(out, result == 1, work.resultText, shownPath);
+    PrintSideFileNotes(err, "varnok-cli", work.notes);
     if (!recoverOnly && !work.recoveryText.empty()) {
         std::string text;
         Utf16ToUtf8(work.recoveryText, text);

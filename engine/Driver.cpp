@@ -4,10 +4,12 @@
 #include "KeyStream.h"
 #include "Messages.h"
 #include "Method3.h"
+#include "MethodParams.h"
 #include "Naming.h"
 #include "OlderMethods.h"
 #include "OutputFile.h"
 #include "Recovery.h"
+#include "SideFiles.h"
 #include "Text.h"
 #include "Validation.h"
 #include "platform/FileService.h"
@@ -19,20 +21,6 @@ using namespace platform;
 namespace {
 
 constexpr int kOpenAttempts = 3;
-
-struct MethodParams {
-    uint64_t blockLength;
-    uint64_t blocksPerStride;
-};
-
-MethodParams ParamsFor(int32_t method) {
-    switch (method) {
-        case kMethodEarliest: return {1'024, 10'000};
-        case kMethod0: return {10'240, 1'000};
-        case kMethod1: return {204'800, 50};
-        default: return {10'240'000, 2};
-    }
-}
 
 // Up to three attempts, each failure followed by the 100 ms wait; the last failure's code is
 // stored in lastError.
@@ -94,9 +82,14 @@ int JobFailed(CEncDec& engine, EncDecWork& work) {
     return 0;
 }
 
-// A step of an in-place job after its method failed: the job's kind says in its own words.
+// A step of an in-place job after its method failed: the job's kind says in its own words, or
+// that another program changed the file.
 int InPlaceStepFailed(CEncDec& engine, EncDecWork& work, int32_t jobKind) {
-    SetResultText(work, FormatMessageText(MethodFailureText(jobKind), 0));
+    if (work.inPlace->ChangedByOthers()) {
+        SetResultText(work, msg::kFileChangedMeanwhile);
+    } else {
+        SetResultText(work, FormatMessageText(MethodFailureText(jobKind), 0));
+    }
     return JobFailed(engine, work);
 }
 
@@ -120,7 +113,9 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
         // An in-place scramble is checked before it takes its new name, held by this job.
         if (!work.inPlace->Seal(work)) return InPlaceStepFailed(engine, work, jobKind);
     } else if (jobKind == kScramble) {
+        // The check reads the new output, in the folder it was written to.
         work.workPath = work.finalPath;
+        work.folder = work.outputFolder.Duplicate();
     }
     option.kind = jobKind == kScramble ? kCheck : kRestore;
     const int passed = RunPass(engine, work);
@@ -143,16 +138,18 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
 
 }  // namespace
 
-FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& path,
+FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& name,
                            Access access) {
-    return Retried(engine, [&] { return work.files->OpenExisting(path, access, Sharing::ReadOnly); });
+    return Retried(engine, [&] {
+        return work.files->OpenExisting(work.folder, name, access, Sharing::ReadOnly);
+    });
 }
 
 void SetMethodParams(EncDecWork& work) {
     const MethodParams params = ParamsFor(work.method);
     work.blockLength = params.blockLength;
     work.blocksPerStride = params.blocksPerStride;
-    work.strideLength = params.blockLength * params.blocksPerStride;
+    work.strideLength = params.StrideLength();
     work.inputHandles = std::vector<FileHandle>(static_cast<size_t>(work.pieceCount));
     work.outputHandles = std::vector<FileHandle>(static_cast<size_t>(work.pieceCount));
 }
@@ -166,7 +163,9 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         // Only a pass that writes in place opens the work file for writing (and so locks it against
         // every other open); a check reads it beside the lock an in-place job may hold.
         const Access access = work.overwrite && writes ? Access::ReadWrite : Access::Read;
-        input = Retried(engine, [&] { return work.files->OpenExisting(name, access, work.shareMode); });
+        input = Retried(engine, [&] {
+            return work.files->OpenExisting(work.folder, FileNameOf(name), access, work.shareMode);
+        });
         work.inputHandle = &input;
         if (!input.IsOpen()) {
             return FailPieces(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
@@ -182,9 +181,11 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         if (writes && !work.outputHandle) {
             if (work.overwrite) {
                 work.outputHandle = work.inputHandle;
-                work.inPlace = InPlaceJob::Begin(work);
+                bool changed = false;
+                work.inPlace = InPlaceJob::Begin(work, changed);
                 if (!work.inPlace) {
-                    return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), 0));
+                    return FailPieces(work, changed ? std::u16string(msg::kFileChangedMeanwhile)
+                                                    : FormatMessageText(MethodFailureText(work.kind), 0));
                 }
             } else {
                 FileHandle& output = work.outputHandles[0];
@@ -199,7 +200,12 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         }
 
         const int result = RunMethod(engine, work);
-        if (result != 1) return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), result));
+        if (result != 1) {
+            if (work.inPlace && work.inPlace->ChangedByOthers()) {
+                return FailPieces(work, msg::kFileChangedMeanwhile);
+            }
+            return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), result));
+        }
 
         // The next piece is read from its own start; a restore keeps writing the same output.
         FileHandle*& done = work.kind == kScramble ? work.outputHandle : work.inputHandle;

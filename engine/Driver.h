@@ -35,9 +35,10 @@ int RunPieces(EncDecWork& work, CEncDec& engine);
 // The success text: flag 0 for the scramble wording, any other value for the check wording.
 void SetDoneText(EncDecWork& work, int flag);
 
-// Opens an existing file granting others read sharing: at most three attempts, each failure
-// followed by the 100 ms wait; the last failure's code is left in the engine's lastError.
-FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& path,
+// Opens an existing file of the job's folder (work.folder) granting others read sharing: at
+// most three attempts, each failure followed by the 100 ms wait; the last failure's code is
+// left in the engine's lastError.
+FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& name,
                            platform::Access access);
 
 }  // namespace varnok

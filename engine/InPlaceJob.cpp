@@ -1,11 +1,16 @@
 #include "InPlaceJob.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "BlockChunks.h"
 #include "BlockTransforms.h"
 #include "Crc32Algebra.h"
+#include "InPlacePlan.h"
 #include "KeyStream.h"
+#include "RecordTrust.h"
 #include "RecoveryWalk.h"
 #include "SideFiles.h"
 #include "TailStamp.h"
@@ -19,18 +24,17 @@ using namespace platform;
 namespace {
 
 // The regions, sizes and names of the writing pass about to run on a file of `size` bytes, and
-// the plain (unscrambled) path the record is named after. False for a file whose regions would
+// the plain (unscrambled) name the record is named after. False for a file whose regions would
 // overlap or lie outside it: such a file is never worked on in place.
-bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16string& plainPath) {
-    const uint64_t L = work.blockLength;
+bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16string& plainName) {
     const bool scramble = work.kind == kScramble;
     record.kind = scramble ? kScramble : kRestore;
     record.method = work.method;
-    record.blockLength = L;
+    record.blockLength = work.blockLength;
     record.sizeBefore = size;
     record.nameBefore = FileNameOf(work.workPath);
     record.nameAfter = record.nameBefore;
-    plainPath = work.workPath;
+    plainName = record.nameBefore;
 
     uint64_t content = size;
     uint64_t end = kTrailerSize;
@@ -44,47 +48,46 @@ bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16strin
         content = size - end;
         record.sizeAfter = content;
         if (work.method == kMethod3) {
-            plainPath = RestoredName(work.workPath);
-            record.nameAfter = FileNameOf(plainPath);
+            plainName = RestoredName(record.nameBefore);
+            record.nameAfter = plainName;
         }
     }
     record.endBytes.assign(end, 0);
-
-    if (work.method == kMethod3) {
-        const uint64_t N = static_cast<uint64_t>(EndBlocksFor(content));
-        if (2 * N * L > content) return false;
-        record.runs = {{0, L, N}, {content - N * L, L, N}};
-    } else if (work.method == kMethod2) {
-        if (content < 2 * L) return false;
-        record.runs = {{0, L, 1}, {content - L, L, 1}};
-    } else {
-        // The whole blocks that begin at a stride boundary; a shorter last one stays as it is.
-        const uint64_t count = content >= L ? (content - L) / work.strideLength + 1 : 0;
-        record.runs = {{0, work.strideLength, count}};
-    }
-    return CountUnits(record, record.unitCount);
+    return PlanRegions(work.method, content, record.runs) &&
+           CountUnits(record, record.unitCount);
 }
 
-// Whether the checksum a restore will give matches the stamp or trailer it cuts off.
-bool EndMatches(const RecoveryRecord& record, uint32_t crcValue) {
-    const uint8_t* end = record.endBytes.data();
-    switch (record.method) {
-        case kMethod3:
-            return VerifyTrailerBytes(end, crcValue, EndBlocksFor(record.sizeAfter), kMethod3) > 0;
-        case kMethodEarliest: return EarliestStampMatches(end, crcValue);
-        default: return TailStampMatches(end, crcValue, record.method);
-    }
+// The owner of an open file (the user running the job when it cannot be told).
+uint32_t OwnerOf(const FileHandle& file) {
+    NameInfo info;
+    return GetInfo(file, info) ? info.owner : static_cast<uint32_t>(geteuid());
 }
+
+// Whether the name stands for the open file: Yes, No (something else or nothing stands there),
+// or Unknown (it could not be looked up).
+enum class Answer { Yes, No, Unknown };
+Answer NameHolds(EncDecWork& work, const std::u16string& name, const FileStamp& file) {
+    NameInfo info;
+    if (!work.files->LookUp(work.folder, name, false, info)) {
+        return LastError() == ENOENT ? Answer::No : Answer::Unknown;
+    }
+    const bool same = info.type == NameInfo::Type::File && info.device == file.device &&
+                      info.id == file.id;
+    return same ? Answer::Yes : Answer::No;
+}
+
+// A few attempts at a record name of its own when something took the usual name meanwhile.
+constexpr int kOwnNameAttempts = 16;
+constexpr size_t kUniqueLength = 6;
 
 }  // namespace
 
 std::unique_ptr<InPlaceJob> InPlaceJob::Draft(EncDecWork& work) {
     std::unique_ptr<InPlaceJob> job(new InPlaceJob());
-    std::u16string plainPath;
-    job->folder_ = FolderOf(work.workPath);
+    job->folderPath_ = work.folder.path();
     if (!work.inputHandle || !GetStamp(*work.inputHandle, job->draftStamp_) ||
-        !Plan(work, job->draftStamp_.size, job->record_, plainPath) ||
-        !job->OpenRecord(work, plainPath)) {
+        !Plan(work, job->draftStamp_.size, job->record_, job->plainName_) ||
+        !job->OpenRecord(work, job->plainName_, OwnerOf(*work.inputHandle))) {
         return nullptr;
     }
     job->record_.fileId = job->draftStamp_.id;
@@ -107,30 +110,38 @@ void InPlaceJob::AddUnits(EncDecWork& work, const uint8_t* units, uint64_t count
     ++regionsAdded_;
 }
 
-std::unique_ptr<InPlaceJob> InPlaceJob::Begin(EncDecWork& work) {
+std::unique_ptr<InPlaceJob> InPlaceJob::Begin(EncDecWork& work, bool& changed) {
+    changed = false;
     std::unique_ptr<InPlaceJob> draft = std::move(work.inPlace);
     std::unique_ptr<InPlaceJob> job(new InPlaceJob());
     job->file_ = std::move(work.inputHandles[0]);
     work.inputHandle = work.outputHandle = &job->file_;
-    job->folder_ = FolderOf(work.workPath);
+    job->folderPath_ = work.folder.path();
 
     FileStamp now;
-    std::u16string plainPath;
-    bool ready = GetStamp(job->file_, now) && Plan(work, now.size, job->record_, plainPath);
+    bool ready = GetStamp(job->file_, now) && Plan(work, now.size, job->record_, job->plainName_);
     job->record_.fileId = now.id;
-    if (ready && draft && job->TakeDraft(*draft, now)) {
+    if (ready && draft && job->TakeDraft(work, *draft, now)) {
         ready = job->FinishRecord(work);
     } else {
         if (draft) draft->DiscardTemp(work);
-        ready = ready && job->OpenRecord(work, plainPath) && job->SurveyRegions(work) &&
-                job->FinishRecord(work);
+        ready = ready && job->OpenRecord(work, job->plainName_, OwnerOf(job->file_)) &&
+                job->SurveyRegions(work);
+        // What was read must still be what the file holds: another program may have written
+        // it meanwhile, which the lock of this job does not keep out.
+        FileStamp surveyed;
+        if (ready && (!GetStamp(job->file_, surveyed) || !(surveyed == now))) {
+            changed = true;
+            ready = false;
+        }
+        ready = ready && job->FinishRecord(work);
     }
     // The trailer's space, so that appending it cannot fail for want of space once the blocks
     // are scrambled. A file system that cannot reserve is used as it is: should the append
     // fail there, the job rolls back.
     if (ready && job->record_.kind == kScramble &&
         !work.files->Reserve(job->file_, now.size, kTrailerSize) && LastError() != EOPNOTSUPP) {
-        work.files->Remove(job->recordPath_);
+        work.files->Remove(work.folder, job->recordName_);
         ready = false;
     }
     if (!ready) {
@@ -141,46 +152,59 @@ std::unique_ptr<InPlaceJob> InPlaceJob::Begin(EncDecWork& work) {
     return job;
 }
 
-bool InPlaceJob::TakeDraft(InPlaceJob& draft, const FileStamp& now) {
+bool InPlaceJob::TakeDraft(EncDecWork& work, InPlaceJob& draft, const FileStamp& now) {
     // The check pass read what the restore rewrites only if nothing changed the file since it
     // began, and only if it read all of it into a record that is still the one it wrote.
-    uint64_t tempId = 0, draftId = 0;
+    NameInfo temp;
+    uint64_t draftId = 0;
     const RecoveryRecord& planned = draft.record_;
     if (draft.addFailed_ || !(draft.draftStamp_ == now) ||
         draft.regionsAdded_ != record_.RegionCount() || draft.unitsAdded_ != record_.unitCount ||
         planned.RegionCount() != record_.RegionCount() ||
         planned.sizeAfter != record_.sizeAfter ||
         draft.headerLength_ != EncodeRecordHeader(record_).size() ||
-        !FindFileId(draft.tempPath_, tempId) ||
-        !GetFileId(draft.recordOut_, draftId) || tempId != draftId) {
+        !work.files->LookUp(work.folder, draft.tempName_, false, temp) ||
+        !GetFileId(draft.recordOut_, draftId) || temp.id != draftId) {
         return false;
     }
     record_.unitsChecksum = planned.unitsChecksum;
-    recordPath_ = std::move(draft.recordPath_);
-    tempPath_ = std::move(draft.tempPath_);
+    recordName_ = std::move(draft.recordName_);
+    tempName_ = std::move(draft.tempName_);
     recordOut_ = std::move(draft.recordOut_);
     headerLength_ = draft.headerLength_;
     return true;
 }
 
-bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainPath) {
+bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainName,
+                            uint32_t fileOwner) {
     FileSystem& files = *work.files;
-    recordPath_ = RecordPath(plainPath);
-    tempPath_ = RecordTempPath(plainPath);
-    // A record left half written by a job that was cut off: whoever writes one holds a lock
-    // on the file that keeps every other writer out.
-    if (NameExists(tempPath_)) files.Remove(tempPath_);
-    recordOut_ = files.CreateNew(tempPath_);
     headerLength_ = EncodeRecordHeader(record_).size();
     record_.unitsChecksum = 0;
+    recordName_ = RecordName(plainName);
+    tempName_ = TempNameOf(recordName_);
+    NameInfo there;
+    if (files.LookUp(work.folder, recordName_, false, there)) return OpenOwnRecord(work, plainName);
+    // A record left half written by a job that was cut off: whoever writes one holds a lock
+    // on the file that keeps every other writer out. Only this user's own is removed.
+    if (IsOwnSideFile(work, tempName_, fileOwner)) files.Remove(work.folder, tempName_);
+    recordOut_ = files.CreateNew(work.folder, tempName_);
+    if (recordOut_.IsOpen()) return true;
+    return LastError() == EEXIST && OpenOwnRecord(work, plainName);
+}
+
+bool InPlaceJob::OpenOwnRecord(EncDecWork& work, const std::u16string& plainName) {
+    const std::u16string prefix = OwnRecordPrefix(plainName);
+    recordOut_ = work.files->CreateUnique(work.folder, prefix, TempNameOf(u""), tempName_);
+    recordName_ = tempName_.substr(0, prefix.size() + kUniqueLength);
     return recordOut_.IsOpen();
 }
 
 void InPlaceJob::DiscardTemp(EncDecWork& work) {
-    uint64_t tempId = 0, ownId = 0;
-    if (recordOut_.IsOpen() && GetFileId(recordOut_, ownId) && FindFileId(tempPath_, tempId) &&
-        tempId == ownId) {
-        work.files->Remove(tempPath_);
+    NameInfo temp;
+    uint64_t ownId = 0;
+    if (recordOut_.IsOpen() && GetFileId(recordOut_, ownId) &&
+        work.files->LookUp(work.folder, tempName_, false, temp) && temp.id == ownId) {
+        work.files->Remove(work.folder, tempName_);
     }
     recordOut_.Close();
 }
@@ -212,7 +236,7 @@ bool InPlaceJob::SurveyRegions(EncDecWork& work) {
     // checked content does not begin.
     const size_t count = record.endBytes.size();
     return work.files->ReadAt(file_, record_.endBytes.data(), count, record.sizeAfter) == count &&
-           EndMatches(record_, crcValue);
+           EndBytesMatch(record_, crcValue);
 }
 
 bool InPlaceJob::FinishRecord(EncDecWork& work) {
@@ -230,37 +254,104 @@ bool InPlaceJob::FinishRecord(EncDecWork& work) {
         return false;
     }
     recordOut_.Close();
-    if (!files.MoveNoReplace(tempPath_, recordPath_)) {
-        files.Remove(tempPath_);
+    bool moved = files.MoveNoReplace(work.folder, tempName_, recordName_);
+    // Something took the record's name since it was looked at: the record takes a name of its
+    // own instead.
+    const std::u16string prefix = OwnRecordPrefix(plainName_);
+    for (int attempt = 0; !moved && LastError() == EEXIST && attempt < kOwnNameAttempts;
+         ++attempt) {
+        recordName_ = prefix + RandomLetters(kUniqueLength);
+        moved = files.MoveNoReplace(work.folder, tempName_, recordName_);
+    }
+    if (!moved) {
+        files.Remove(work.folder, tempName_);
         return false;
     }
-    if (!files.SyncFolder(folder_)) {
-        files.Remove(recordPath_);
+    if (!files.SyncFolder(work.folder)) {
+        files.Remove(work.folder, recordName_);
         return false;
     }
     return true;
 }
 
+bool InPlaceJob::SizeHolds(uint64_t size) {
+    const uint64_t planned = sealed_ ? record_.sizeAfter : record_.sizeBefore;
+    if (size != planned) changed_ = true;
+    return size == planned;
+}
+
+bool InPlaceJob::AppendTrailer(EncDecWork& work) {
+    uint64_t size = 0;
+    if (!work.files->GetSize(file_, size)) return false;
+    // Bytes another program appended since the job began would be overwritten: the job rolls
+    // back instead, and leaves them.
+    if (!SizeHolds(size)) return false;
+    const size_t count = record_.endBytes.size();
+    return work.files->WriteAt(file_, record_.endBytes.data(), count, record_.sizeBefore) == count;
+}
+
 bool InPlaceJob::Seal(EncDecWork& work) {
-    return work.files->Sync(file_) && ChangeLock(file_, false);
+    if (!work.files->Sync(file_) || !ChangeLock(file_, false) || !GetStamp(file_, ownStamp_)) {
+        return false;
+    }
+    sealed_ = true;
+    return true;
+}
+
+bool InPlaceJob::Unchanged(EncDecWork& work, const FileStamp* stamp) {
+    FileStamp now;
+    if (!GetStamp(file_, now)) return false;
+    const uint64_t size = sealed_ ? record_.sizeAfter : record_.sizeBefore;
+    const uint64_t endAt = record_.kind == kScramble ? record_.sizeBefore : record_.sizeAfter;
+    const Answer name = NameHolds(work, record_.nameBefore, now);
+    if (name == Answer::Unknown) return false;
+    if (name == Answer::No || now.size != size || (stamp && !(*stamp == now))) {
+        changed_ = true;
+        return false;
+    }
+    std::vector<uint8_t> end(record_.endBytes.size());
+    if (work.files->ReadAt(file_, end.data(), end.size(), endAt) != end.size()) return false;
+    if (end != record_.endBytes) changed_ = true;
+    return !changed_;
 }
 
 bool InPlaceJob::Commit(EncDecWork& work) {
     FileSystem& files = *work.files;
-    if (record_.kind == kRestore &&
-        (!files.Sync(file_) || !files.Truncate(file_, record_.sizeAfter) || !files.Sync(file_))) {
+    if (record_.kind == kRestore) {
+        // The cut is the point of no return of a restore that keeps its name.
+        if (!files.Sync(file_) || !Unchanged(work, nullptr) ||
+            !files.Truncate(file_, record_.sizeAfter) || !files.Sync(file_)) {
+            return false;
+        }
+    } else if (!Unchanged(work, &ownStamp_)) {
         return false;
     }
     if (record_.Moves()) {
-        const std::u16string before = folder_ + record_.nameBefore;
-        const std::u16string after = PathAfter();
-        if (!files.MoveNoReplace(before, after)) return false;
+        const std::u16string& before = record_.nameBefore;
+        const std::u16string& after = record_.nameAfter;
+        FileStamp own;
+        if (!GetStamp(file_, own)) return false;
+        if (record_.kind == kRestore) {
+            const Answer name = NameHolds(work, before, own);
+            if (name == Answer::No) changed_ = true;
+            if (name != Answer::Yes) return false;
+        }
+        if (!files.MoveNoReplace(work.folder, before, after)) return false;
+        // Another file put under the name in the moment before the move moved instead: it is
+        // put back, and the job rolls back.
+        if (NameHolds(work, after, own) == Answer::No) {
+            changed_ = true;
+            files.MoveNoReplace(work.folder, after, before);
+            return false;
+        }
         // A move that is not durable is taken back, and the job rolls back; a file that cannot
         // move back stays finished under its new name.
-        if (!files.SyncFolder(folder_) && files.MoveNoReplace(after, before)) return false;
+        if (!files.SyncFolder(work.folder) && files.MoveNoReplace(work.folder, after, before)) {
+            return false;
+        }
     }
     // A record that cannot be removed is found by the next job, which finds nothing to do.
-    files.Remove(recordPath_);
+    files.Remove(work.folder, recordName_);
     file_.Close();
     return true;
 }
@@ -270,10 +361,17 @@ bool InPlaceJob::Abort(CEncDec& engine, EncDecWork& work) {
         DiscardTemp(work);
         return true;
     }
-    const WalkResult result = RecoverWithRecord(engine, work, record_, file_, recordPath_,
-                                                headerLength_, folder_, record_.nameBefore, false);
+    // The job's own record, as it wrote it, holds the unit checksums the walk needs.
+    const FileHandle recordFile = work.files->OpenSideFile(work.folder, recordName_);
+    const std::u16string& name = record_.nameBefore;
+    bool done = false;
+    // The job knows what it did: any state it can leave is rolled back, a cut included.
+    if (recordFile.IsOpen() && StageOf(*work.files, record_, file_, name) != JobStage::Unknown) {
+        done = RecoverWithRecord(engine, work, record_, file_, recordFile, headerLength_,
+                                 recordName_, name, false) == WalkResult::Done;
+    }
     file_.Close();
-    return result == WalkResult::Done;
+    return done;
 }
 
 }  // namespace varnok

@@ -79,7 +79,10 @@ void EncDecWork::Clear() {
     resultText.clear();
     inPlace.reset();
     newOutput = NewOutput();
+    folder = platform::Folder();
+    outputFolder = platform::Folder();
     recoveryText.clear();
+    notes.clear();
 }
 
 void CloseHandleArrays(EncDecWork& work) {

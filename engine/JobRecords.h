@@ -96,6 +96,12 @@ private:
 
 class InPlaceJob;
 
+// A side file the job left alone (a recovery record it may not trust): its path and why.
+struct SideFileNote {
+    std::u16string path;
+    std::u16string reason;
+};
+
 struct EncDecWork {
     EncDecWork();
     // Wipes the secrets (WipeSecrets) before the buffers are freed.
@@ -168,19 +174,27 @@ struct EncDecWork {
     // whatever it points to must outlive the jobs.
     platform::SystemFileSystem systemFiles;
     platform::FileSystem* files = &systemFiles;
+    // The folder of workPath, opened once when the job begins: every name of the job's work
+    // file, its pieces, its recovery record and its new name is looked up in it (Folder.h).
+    platform::Folder folder;
+    // The folder of a new output, opened once when the job creates it.
+    platform::Folder outputFolder;
     // The in-place job under way, with its recovery record (InPlaceJob.h); null when none.
     std::unique_ptr<InPlaceJob> inPlace;
     // The new output this job writes (OutputFile.h): its temporary name while it is being
     // written, then the name it was given and its identity, so that a failure of the job
-    // removes it. Empty: none.
+    // removes it (names in outputFolder). Empty: none.
     struct NewOutput {
-        std::u16string tempPath;
-        std::u16string placedPath;
+        std::u16string tempName;
+        std::u16string placedName;
         uint64_t placedId = 0;
     } newOutput;
     // What finishing an interrupted job of this file did before the job ran (empty: there was
     // none), for the front end to show beside the job's own result.
     std::u16string recoveryText;
+    // The side files the job found beside the file and did not trust (SideFileNote), for the
+    // front end to report on standard error.
+    std::vector<SideFileNote> notes;
 };
 
 // The engine object for one file. Destroying it closes whatever handles a failed job left open.

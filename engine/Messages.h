@@ -52,6 +52,29 @@ inline constexpr char16_t kRecoveryRecordUnreadable[] =
     u"복구 기록을 읽을 수 없어 아무것도 바꾸지 않았습니다.";
 inline constexpr char16_t kRecoveryFailed[] = u"중단된 작업을 복구하지 못했습니다.(%d)";
 
+// An in-place job that found its file changed by another program before its point of no
+// return: replaced by another file under its name, grown, cut or rewritten at its end. The job
+// rolls back and leaves what the other program wrote.
+inline constexpr char16_t kFileChangedMeanwhile[] =
+    u"작업하는 동안 다른 프로그램이 파일을 바꾸어 작업을 되돌렸습니다.";
+
+// Why a side file beside a work file (a recovery record) was left alone, for the note that names
+// it: only a record this user could have written is acted on.
+inline constexpr char16_t kSideFileIsLink[] =
+    u"심볼릭 링크라서 복구 기록으로 쓰지 않았습니다.";
+inline constexpr char16_t kSideFileNotRegular[] =
+    u"일반 파일이 아니라서 복구 기록으로 쓰지 않았습니다.";
+inline constexpr char16_t kSideFileOtherOwner[] =
+    u"다른 사용자의 파일이라서 복구 기록으로 쓰지 않았습니다.";
+inline constexpr char16_t kSideFileWritableByOthers[] =
+    u"다른 사용자도 쓸 수 있는 파일이라서 복구 기록으로 쓰지 않았습니다.";
+inline constexpr char16_t kSideFileManyNames[] =
+    u"이름이 여럿인 파일이라서 복구 기록으로 쓰지 않았습니다.";
+inline constexpr char16_t kSideFileUnreadable[] =
+    u"읽을 수 없어서 복구 기록으로 쓰지 않았습니다.(%d)";
+inline constexpr char16_t kSideFileNotARecord[] =
+    u"이 프로그램이 쓴 복구 기록이 아니거나 손상되어 쓰지 않았습니다.";
+
 // Paths the system cannot take: longer than the 260-unit path field (a job never runs on a cut
 // path), or not valid Unicode text.
 inline constexpr char16_t kPathTooLong[] = u"경로가 너무 깁니다.(최대 259자)";

@@ -27,18 +27,26 @@ unsigned BlockPosition(const EncDecWork& work, bool copied, uint64_t k, uint64_t
 
 // Runs the head blocks from the start of the file and the tail blocks ending `behind` bytes
 // before its end, sending a position after each. The transform learns whether its block is
-// the last one of the pass.
+// the last one of the pass. The end is the one the file has when the pass begins: bytes
+// another program appends meanwhile move no block (and in place, a file of another size than
+// the job planned for is not worked on).
 template <typename Transform>
 bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copied,
                    uint64_t denominator, Transform transform) {
     const uint64_t N = static_cast<uint64_t>(work.endBlocks);
     const uint64_t L = work.blockLength;
-    if (!work.files->Seek(*work.outputHandle, 0, Origin::Begin)) return FailBlock(work);
+    uint64_t size = 0;
+    if (!work.files->GetSize(*work.outputHandle, size) || size < N * L + behind ||
+        (work.inPlace && !work.inPlace->SizeHolds(size)) ||
+        !work.files->Seek(*work.outputHandle, 0, Origin::Begin)) {
+        return FailBlock(work);
+    }
     for (uint64_t k = 1; k <= N; ++k) {
         if (!transform(false)) return FailBlock(work);
         engine.Report(BlockPosition(work, copied, k, denominator));
     }
-    if (!work.files->Seek(*work.outputHandle, -static_cast<int64_t>(N * L + behind), Origin::End)) {
+    if (!work.files->Seek(*work.outputHandle, static_cast<int64_t>(size - behind - N * L),
+                          Origin::Begin)) {
         return FailBlock(work);
     }
     for (uint64_t k = N + 1; k <= 2 * N; ++k) {
@@ -102,8 +110,12 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     const bool folds = !work.inPlace;
     const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last, folds); };
     if (!TransformEnds(engine, work, 0, copied, denominator, forward)) return 0;
-    if (work.inPlace) work.crcValue = work.inPlace->PlainChecksum();
-    if (WriteTrailer(work) <= 0) return 0;
+    if (work.inPlace) {
+        work.crcValue = work.inPlace->PlainChecksum();
+        if (!work.inPlace->AppendTrailer(work)) return FailBlock(work);
+    } else if (WriteTrailer(work) <= 0) {
+        return 0;
+    }
     // In place the file takes its new name once the check pass has read it (InPlaceJob.h).
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Messages.h"
+#include "SideFiles.h"
 #include "Text.h"
 #include "platform/FileService.h"
 #include "platform/OpenFileLimit.h"
@@ -66,6 +67,11 @@ bool IsMemberOfSet(const std::u16string& path, int found) {
     return number >= 1 && PieceName(path, static_cast<int>(number)) == path;
 }
 
+// Whether the look-up that just failed found nothing at the name (rather than failing to look).
+bool NothingThere() {
+    return platform::LastError() == ENOENT || platform::LastError() == ENOTDIR;
+}
+
 }  // namespace
 
 int FindPieces(EncDecWork& work) {
@@ -77,20 +83,24 @@ int FindPieces(EncDecWork& work) {
     for (;; ++number) {
         const std::u16string name = PieceName(work.workPath, number);
         if (!FitsPathField(name)) return Refuse(work, msg::kPathTooLong);
-        uint64_t size = 0;
-        if (!platform::FindFileSize(name, size)) {
+        platform::NameInfo piece;
+        const bool found = work.files->LookUp(work.folder, FileNameOf(name), true, piece);
+        if (!found || piece.type != platform::NameInfo::Type::File) {
             // Something that is not a regular file under a piece's name (a FIFO, a socket, a
             // device, a folder) is never read: the set is refused as if that piece were missing.
-            const int code = platform::LastError();
-            if (code != ENOENT && code != ENOTDIR) {
+            if (found || !NothingThere()) {
                 return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
             }
             const std::u16string next = PieceName(work.workPath, number + 1);
-            if (FitsPathField(next) && platform::NameExists(next)) {
+            platform::NameInfo after;
+            if (FitsPathField(next) &&
+                (work.files->LookUp(work.folder, FileNameOf(next), false, after) ||
+                 !NothingThere())) {
                 return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
             }
             break;
         }
+        const uint64_t size = piece.size;
         total += size;
         if (option.splitSize == 0) {
             option.splitSize = size;

@@ -3,13 +3,33 @@
 #include "Messages.h"
 #include "SideFiles.h"
 #include "Text.h"
+#include "platform/Permissions.h"
 
 namespace varnok {
 
 using namespace platform;
 
+namespace {
+
+// The output's folder, opened once for the job: the work file's own when the output goes
+// beside it.
+bool OpenOutputFolder(EncDecWork& work) {
+    if (work.outputFolder.IsOpen()) return true;
+    const std::u16string folder = FolderOf(work.outputPath);
+    work.outputFolder = folder == work.folder.path() ? work.folder.Duplicate()
+                                                     : work.files->OpenFolder(folder);
+    return work.outputFolder.IsOpen();
+}
+
+}  // namespace
+
 FileHandle CreateTempOutput(EncDecWork& work) {
-    return work.files->CreateUnique(TempOutputPrefix(work.outputPath), work.newOutput.tempPath);
+    if (!OpenOutputFolder(work)) return FileHandle::InvalidValue();
+    std::u16string name;
+    FileHandle output = work.files->CreateUnique(
+        work.outputFolder, TempOutputPrefix(FileNameOf(work.outputPath)), u"", name);
+    if (output.IsOpen()) work.newOutput.tempName = name;
+    return output;
 }
 
 int PlaceOutput(CEncDec& engine, EncDecWork& work) {
@@ -22,13 +42,16 @@ int PlaceOutput(CEncDec& engine, EncDecWork& work) {
         SetResultText(work, FormatMessageText(failed, 0));
         return 0;
     }
-    if (!files.MoveNoReplace(output.tempPath, work.outputPath)) {
+    // No more open than the file it was made from, before anyone can find it by its name.
+    KeepPermissionsOf(work.inputHandles[0], written);
+    const std::u16string name = FileNameOf(work.outputPath);
+    if (!files.MoveNoReplace(work.outputFolder, output.tempName, name)) {
         engine.lastError = static_cast<uint32_t>(LastError());
         SetResultText(work, FormatMessageText(msg::kCannotCreate, engine.lastError));
         return 0;
     }
-    output = {std::u16string(), work.outputPath, id};
-    if (!files.SyncFolder(FolderOf(work.outputPath))) {
+    output = {std::u16string(), name, id};
+    if (!files.SyncFolder(work.outputFolder)) {
         SetResultText(work, FormatMessageText(failed, 0));
         return 0;
     }
@@ -37,10 +60,12 @@ int PlaceOutput(CEncDec& engine, EncDecWork& work) {
 
 void DiscardOutput(EncDecWork& work) {
     EncDecWork::NewOutput& output = work.newOutput;
-    if (!output.tempPath.empty()) work.files->Remove(output.tempPath);
-    uint64_t id = 0;
-    if (!output.placedPath.empty() && FindFileId(output.placedPath, id) && id == output.placedId) {
-        work.files->Remove(output.placedPath);
+    if (!output.tempName.empty()) work.files->Remove(work.outputFolder, output.tempName);
+    NameInfo placed;
+    if (!output.placedName.empty() &&
+        work.files->LookUp(work.outputFolder, output.placedName, false, placed) &&
+        placed.type == NameInfo::Type::File && placed.id == output.placedId) {
+        work.files->Remove(work.outputFolder, output.placedName);
     }
     output = EncDecWork::NewOutput();
 }

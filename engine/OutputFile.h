@@ -8,7 +8,9 @@
 
 namespace varnok {
 
-// Creates the output for outputPath under its temporary name (work.newOutput.tempPath).
+// Creates the output for outputPath under its temporary name (work.newOutput.tempName), in
+// the output's folder opened once for the job (work.outputFolder). It is readable and writable by
+// its owner alone until PlaceOutput gives it the permissions of the file it was made from.
 FileHandle CreateTempOutput(EncDecWork& work);
 
 // Syncs the complete output (entry 0 of outputHandles) and moves it to outputPath. Returns 1, or 0

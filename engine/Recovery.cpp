@@ -1,13 +1,18 @@
 #include "Recovery.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "Driver.h"
 #include "Messages.h"
+#include "Naming.h"
+#include "RecordTrust.h"
 #include "RecoveryRecord.h"
 #include "RecoveryWalk.h"
 #include "SideFiles.h"
 #include "Text.h"
+#include "Validation.h"
 
 namespace varnok {
 
@@ -15,67 +20,140 @@ using namespace platform;
 
 namespace {
 
-// The longest header a record can have: the fixed part, four runs, two names and 32 end bytes.
-constexpr size_t kLongestHeader = kRecordFixedHeader + 4 * 24 + 2 * 255 + 32 + 8;
-
-bool ReadHeader(FileSystem& files, const std::u16string& path, RecoveryRecord& record,
-                size_t& headerLength) {
-    const FileHandle file = files.OpenExisting(path, Access::Read, Sharing::ReadOnly);
-    if (!file.IsOpen()) return false;
-    uint8_t bytes[kLongestHeader];
-    const size_t got = files.ReadAt(file, bytes, sizeof bytes, 0);
-    return DecodeRecordHeader(bytes, got, record, headerLength);
-}
-
-enum class Lookup { None, Found, Unreadable, Mismatch };
+enum class Lookup { None, Found, Mismatch, Failed };
 
 struct Found {
-    std::u16string recordPath;
-    RecoveryRecord record;
-    size_t headerLength = 0;
+    TrustedRecord record;
     std::u16string name;  // the name the record's file has now
 };
 
-bool HasId(const std::u16string& path, uint64_t id) {
-    uint64_t found = 0;
-    return FindFileId(path, found) && found == id;
+// What the job looks for its file's record with: the file at its name (when there is one) and
+// whose records this user may trust beside it.
+struct Subject {
+    std::u16string name;
+    bool present = false;
+    NameInfo info;
+    uint32_t owner = 0;
+    bool othersMayWrite = false;
+};
+
+bool HasId(EncDecWork& work, const std::u16string& name, uint64_t id) {
+    NameInfo info;
+    return work.files->LookUp(work.folder, name, false, info) &&
+           info.type == NameInfo::Type::File && info.id == id;
 }
 
-// The plain names a record for `path` may be under: its own, and without ".vnv".
-std::vector<std::u16string> PlainCandidates(const std::u16string& path) {
-    std::vector<std::u16string> plain{path};
-    const std::u16string restored = RestoredName(path);
-    if (restored != path) plain.push_back(restored);
+// The plain names a record for `name` may be under: its own, and without ".vnv".
+std::vector<std::u16string> PlainCandidates(const std::u16string& name) {
+    std::vector<std::u16string> plain{name};
+    const std::u16string restored = RestoredName(name);
+    if (restored != name) plain.push_back(restored);
     return plain;
 }
 
-// The record of the file at `path`: one whose names include the path's and whose file (by its
-// identity) is there, or is under its other name while nothing is at `path`. A record whose
-// file is under neither name does not match.
-Lookup FindRecord(EncDecWork& work, const std::u16string& path, Found& found) {
-    const std::u16string folder = FolderOf(path);
-    const std::u16string name = FileNameOf(path);
-    for (const std::u16string& plain : PlainCandidates(path)) {
-        found.recordPath = RecordPath(plain);
-        if (!NameExists(found.recordPath)) continue;
-        if (!ReadHeader(*work.files, found.recordPath, found.record, found.headerLength)) {
-            return Lookup::Unreadable;
+// The owner of the file a record beside `name` is about: the file at the name, or at the name
+// it has before or after a job, or the user running this job when none is there.
+uint32_t FileOwner(EncDecWork& work, const std::u16string& name) {
+    for (const std::u16string& candidate :
+         {name, RestoredName(name), name + std::u16string(kScrambledExtension)}) {
+        NameInfo info;
+        if (work.files->LookUp(work.folder, candidate, false, info)) return info.owner;
+    }
+    return static_cast<uint32_t>(geteuid());
+}
+
+// Whether a trusted record is the record of the subject's file: one whose names include the
+// subject's and whose file (by its identity) is there, or is under its other name while
+// nothing is at the subject's. A record whose file is under neither name does not match.
+Lookup Match(EncDecWork& work, const Subject& subject, TrustedRecord& trusted, Found& found) {
+    const RecoveryRecord& record = trusted.record;
+    const std::u16string& name = subject.name;
+    if (name != record.nameBefore && name != record.nameAfter) return Lookup::None;
+    if (HasId(work, name, record.fileId)) {
+        found = {std::move(trusted), name};
+        return Lookup::Found;
+    }
+    const std::u16string other = name == record.nameBefore ? record.nameAfter : record.nameBefore;
+    if (other != name && HasId(work, other, record.fileId)) {
+        // Another file stands at this name: the record is its neighbour's, not its own.
+        if (subject.present) return Lookup::None;
+        found = {std::move(trusted), other};
+        return Lookup::Found;
+    }
+    return Lookup::Mismatch;
+}
+
+// The records of the file with the plain name `plain`: under the usual name and, where
+// something untrusted stands there or others may create names in the folder, under names of
+// their own (SideFiles.h).
+Lookup SearchRecordsOf(EncDecWork& work, const Subject& subject, const std::u16string& plain,
+                       Found& found) {
+    std::vector<std::u16string> names{RecordName(plain)};
+    const size_t notesBefore = work.notes.size();
+    TrustedRecord trusted;
+    bool listed = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        switch (CheckRecord(work, names[i], subject.owner, trusted)) {
+            case RecordCheck::Failed: return Lookup::Failed;
+            case RecordCheck::Trusted: {
+                const Lookup match = Match(work, subject, trusted, found);
+                if (match != Lookup::None) return match;
+                break;
+            }
+            case RecordCheck::Absent:
+            case RecordCheck::Ignored: break;
         }
-        const RecoveryRecord& record = found.record;
-        if (name != record.nameBefore && name != record.nameAfter) continue;
-        if (HasId(path, record.fileId)) {
-            found.name = name;
-            return Lookup::Found;
+        const bool scan = subject.othersMayWrite || work.notes.size() != notesBefore;
+        if (!listed && scan) {
+            listed = true;
+            const std::u16string prefix = OwnRecordPrefix(plain);
+            std::vector<std::u16string> own;
+            ListNames(work.folder, prefix, own);
+            for (std::u16string& name : own) {
+                if (IsOwnRecordName(name, prefix, false)) names.push_back(std::move(name));
+            }
         }
-        const std::u16string& other = name == record.nameBefore ? record.nameAfter
-                                                                : record.nameBefore;
-        if (other != name && HasId(folder + other, record.fileId)) {
-            // Another file stands at this name: the record is its neighbour's, not its own.
-            if (NameExists(path)) continue;
-            found.name = other;
-            return Lookup::Found;
+    }
+    return Lookup::None;
+}
+
+// A file with more than one name may have had its job under another name in this folder: the
+// record of that name is found by the file's identity.
+Lookup SearchRecordsOfOtherNames(EncDecWork& work, const Subject& subject, Found& found) {
+    std::vector<std::u16string> names;
+    ListNames(work.folder, u".", names);
+    const size_t notesBefore = work.notes.size();
+    Lookup result = Lookup::None;
+    for (const std::u16string& name : names) {
+        if (name.find(u"varnok-recovery") == std::u16string::npos) continue;
+        TrustedRecord trusted;
+        if (CheckRecord(work, name, subject.owner, trusted) != RecordCheck::Trusted ||
+            trusted.record.fileId != subject.info.id) {
+            continue;
         }
-        return Lookup::Mismatch;
+        for (const std::u16string* other : {&trusted.record.nameBefore, &trusted.record.nameAfter}) {
+            if (HasId(work, *other, subject.info.id)) {
+                const std::u16string at = *other;
+                found = {std::move(trusted), at};
+                result = Lookup::Found;
+                break;
+            }
+        }
+        if (result == Lookup::None) result = Lookup::Mismatch;
+        break;
+    }
+    // The records of the folder's other files are theirs to note.
+    work.notes.resize(notesBefore);
+    return result;
+}
+
+Lookup FindRecord(EncDecWork& work, const Subject& subject, Found& found) {
+    for (const std::u16string& plain : PlainCandidates(subject.name)) {
+        const Lookup lookup = SearchRecordsOf(work, subject, plain, found);
+        if (lookup != Lookup::None) return lookup;
+    }
+    if (subject.present && subject.info.links > 1) {
+        return SearchRecordsOfOtherNames(work, subject, found);
     }
     return Lookup::None;
 }
@@ -86,48 +164,66 @@ int Refuse(EncDecWork& work, std::u16string_view text) {
 }
 
 // Removes a record left half written by a job that was cut off before its first write, once
-// this process holds the file: only a job holding it writes that record.
-void RemoveStaleTemp(EncDecWork& work, const std::u16string& path) {
-    for (const std::u16string& plain : PlainCandidates(path)) {
-        const std::u16string temp = RecordTempPath(plain);
-        if (!NameExists(temp) || NameExists(RecordPath(plain))) continue;
-        const FileHandle held = work.files->OpenExisting(path, Access::ReadWrite, Sharing::ReadOnly);
-        if (held.IsOpen()) work.files->Remove(temp);
+// this process holds the file: only a job holding it writes that record. Only this user's own
+// side files are removed.
+void RemoveStaleTemps(EncDecWork& work, const Subject& subject) {
+    for (const std::u16string& plain : PlainCandidates(subject.name)) {
+        std::vector<std::u16string> temps;
+        const std::u16string record = RecordName(plain);
+        if (IsOwnSideFile(work, TempNameOf(record), subject.owner)) {
+            NameInfo info;
+            if (!work.files->LookUp(work.folder, record, false, info)) {
+                temps.push_back(TempNameOf(record));
+            }
+        }
+        if (subject.othersMayWrite) {
+            const std::u16string prefix = OwnRecordPrefix(plain);
+            std::vector<std::u16string> own;
+            ListNames(work.folder, prefix, own);
+            for (const std::u16string& name : own) {
+                if (IsOwnRecordName(name, prefix, true) &&
+                    IsOwnSideFile(work, name, subject.owner)) {
+                    temps.push_back(name);
+                }
+            }
+        }
+        if (temps.empty()) continue;
+        const FileHandle held =
+            work.files->OpenExisting(work.folder, subject.name, Access::ReadWrite, Sharing::ReadOnly);
+        if (!held.IsOpen()) continue;
+        for (const std::u16string& temp : temps) work.files->Remove(work.folder, temp);
     }
 }
 
-// Finishes the job of the record found; `recovered` tells whether there was anything to do.
+// Finishes the job of the record found.
 int Finish(CEncDec& engine, EncDecWork& work, Found& found, std::u16string& pathNow) {
-    const std::u16string folder = FolderOf(work.workPath);
-    pathNow = folder + found.name;
-    const FileHandle file = OpenWithRetries(engine, work, pathNow, Access::ReadWrite);
+    pathNow = work.folder.PathOf(found.name);
+    const FileHandle file = OpenWithRetries(engine, work, found.name, Access::ReadWrite);
     if (!file.IsOpen()) return Refuse(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
 
     // Under the lock: the job that held the file may have finished meanwhile.
-    if (!NameExists(found.recordPath)) return 1;
-    RecoveryRecord& record = found.record;
-    uint64_t id = 0, size = 0;
-    if (!ReadHeader(*work.files, found.recordPath, record, found.headerLength)) {
-        return Refuse(work, msg::kRecoveryRecordUnreadable);
+    NameInfo info;
+    if (!GetInfo(file, info)) return Refuse(work, msg::kRecoveryRecordMismatch);
+    TrustedRecord now;
+    switch (CheckRecord(work, found.record.name, info.owner, now)) {
+        case RecordCheck::Absent:
+        case RecordCheck::Ignored: return 1;
+        case RecordCheck::Failed: return Refuse(work, msg::kRecoveryRecordUnreadable);
+        case RecordCheck::Trusted: break;
     }
-    if (!GetFileId(file, id) || id != record.fileId || !work.files->GetSize(file, size)) {
+    const RecoveryRecord& record = now.record;
+    if (info.id != record.fileId ||
+        (found.name != record.nameBefore && found.name != record.nameAfter)) {
         return Refuse(work, msg::kRecoveryRecordMismatch);
     }
-    // The move, or without one the size, tells whether the job had reached its end; the job
-    // syncs before either, so the file then has its size after the job. Before it, the size is
-    // the one before the job, or on the way to the size after when a scramble was appending
-    // its trailer.
-    const bool after = record.Moves() ? found.name == record.nameAfter : size == record.sizeAfter;
-    const bool appending = record.kind == kScramble && size > record.sizeBefore &&
-                           size < record.sizeAfter;
-    if (after ? size != record.sizeAfter : size != record.sizeBefore && !appending &&
-                                               (!record.Moves() || size != record.sizeAfter)) {
-        return Refuse(work, msg::kRecoveryRecordMismatch);
-    }
-    switch (RecoverWithRecord(engine, work, record, file, found.recordPath, found.headerLength,
-                              folder, found.name, after)) {
+    const JobStage stage = StageOf(*work.files, record, file, found.name);
+    if (stage == JobStage::Unknown) return Refuse(work, msg::kRecoveryRecordMismatch);
+    const bool after = stage == JobStage::After;
+    switch (RecoverWithRecord(engine, work, record, file, now.file, now.headerLength, now.name,
+                              found.name, after)) {
         case WalkResult::Done:
             work.recoveryText = after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;
+            pathNow = work.folder.PathOf(after ? record.nameAfter : record.nameBefore);
             return 1;
         case WalkResult::Unverifiable: return Refuse(work, msg::kRecoveryUnverifiable);
         case WalkResult::Failed:
@@ -139,10 +235,27 @@ int Finish(CEncDec& engine, EncDecWork& work, Found& found, std::u16string& path
 
 int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     pathNow = work.workPath;
+    if (!OpenWorkFolder(engine, work)) return 0;
+    Subject subject;
+    subject.name = FileNameOf(work.workPath);
+    subject.present = work.files->LookUp(work.folder, subject.name, false, subject.info);
+    // A name that cannot be looked up says why (too long, a folder on the way that may not be
+    // searched); a missing one may be under its other name.
+    if (!subject.present && LastError() != ENOENT) {
+        const int code = LastError();
+        engine.lastError = static_cast<uint32_t>(code);
+        engine.ioError = code;
+        return Refuse(work, FormatMessageText(msg::kWorkFileMissing, code));
+    }
+    subject.owner = FileOwner(work, subject.name);
+    subject.othersMayWrite = OthersMayWriteIn(work.folder);
+
     Found found;
-    switch (FindRecord(work, work.workPath, found)) {
-        case Lookup::None: RemoveStaleTemp(work, work.workPath); return 1;
-        case Lookup::Unreadable: return Refuse(work, msg::kRecoveryRecordUnreadable);
+    switch (FindRecord(work, subject, found)) {
+        case Lookup::None: RemoveStaleTemps(work, subject); return 1;
+        case Lookup::Failed:
+            engine.ioError = LastError();
+            return Refuse(work, msg::kRecoveryRecordUnreadable);
         case Lookup::Mismatch: return Refuse(work, msg::kRecoveryRecordMismatch);
         case Lookup::Found: break;
     }
@@ -168,9 +281,11 @@ int RecoverFile(CEncDec& engine, EncDecWork& work) {
     std::u16string pathNow;
     if (!Recover(engine, work, pathNow)) return 0;
     if (work.recoveryText.empty()) {
-        Attributes attributes;
-        if (!GetAttributes(work.workPath, attributes) || attributes.isFolder) {
-            engine.lastError = static_cast<uint32_t>(attributes.isFolder ? EISDIR : LastError());
+        NameInfo info;
+        if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info) ||
+            info.type == NameInfo::Type::Folder) {
+            const int code = info.type == NameInfo::Type::Folder ? EISDIR : LastError();
+            engine.lastError = static_cast<uint32_t>(code);
             return Refuse(work, FormatMessageText(msg::kWorkFileMissing, engine.lastError));
         }
         SetResultText(work, msg::kRecoveryNone);

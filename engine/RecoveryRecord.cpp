@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "JobRecords.h"
+#include "MethodParams.h"
 #include "Text.h"
 #include "UnitChecksums.h"
 
@@ -23,15 +24,6 @@ uint64_t Get(const uint8_t* bytes, size_t at, int width) {
     uint64_t value = 0;
     for (int i = width - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<size_t>(i)];
     return value;
-}
-
-uint64_t BlockLengthOf(int32_t method) {
-    switch (method) {
-        case kMethodEarliest: return 1'024;
-        case kMethod0: return 10'240;
-        case kMethod1: return 204'800;
-        default: return 10'240'000;
-    }
 }
 
 // a * b + c without wrapping; false when it would not fit.
@@ -175,7 +167,7 @@ bool DecodeRecordHeader(const uint8_t* bytes, size_t size, RecoveryRecord& recor
     if (!scramble && record.kind != kRestore) return false;
     if (record.method < kMethodEarliest || record.method > kMethod3) return false;
     if (scramble && record.method != kMethod3) return false;
-    if (record.blockLength != BlockLengthOf(record.method)) return false;
+    if (record.blockLength != ParamsFor(record.method).blockLength) return false;
     if (scramble ? record.sizeAfter - record.sizeBefore != endLength ||
                        record.sizeAfter < record.sizeBefore || endLength != 32
                  : record.sizeBefore - record.sizeAfter != endLength ||

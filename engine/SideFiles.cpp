@@ -30,6 +30,12 @@ std::u16string Hex16(uint64_t value) {
     return hex;
 }
 
+uint64_t NameChecksum(const std::u16string& name) {
+    std::string utf8;
+    Utf16ToUtf8(name, utf8);
+    return UnitChecksum(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+}
+
 // "." NAME suffix, or the short form when that would not fit in a file name together with
 // `reserve` more bytes.
 std::u16string HiddenName(const std::u16string& name, std::u16string_view suffix,
@@ -60,22 +66,47 @@ std::u16string RestoredName(const std::u16string& path) {
     return path.substr(0, path.size() - ext.size());
 }
 
-std::u16string RecordPath(const std::u16string& plainPath) {
-    const std::u16string name = FileNameOf(plainPath);
-    std::string utf8;
-    Utf16ToUtf8(name, utf8);
-    const uint64_t hash = UnitChecksum(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
-    const size_t reserve = std::u16string_view(kTempSuffix).size();
-    return FolderOf(plainPath) + HiddenName(name, kRecordSuffix, reserve, u"-" + Hex16(hash));
+std::u16string RecordName(const std::u16string& plainName) {
+    return HiddenName(plainName, kRecordSuffix, std::u16string_view(kTempSuffix).size(),
+                      u"-" + Hex16(NameChecksum(plainName)));
 }
+
+std::u16string RecordPath(const std::u16string& plainPath) {
+    return FolderOf(plainPath) + RecordName(FileNameOf(plainPath));
+}
+
+std::u16string TempNameOf(const std::u16string& recordName) { return recordName + kTempSuffix; }
 
 std::u16string RecordTempPath(const std::u16string& plainPath) {
-    return RecordPath(plainPath) + kTempSuffix;
+    return TempNameOf(RecordPath(plainPath));
 }
 
-std::u16string TempOutputPrefix(const std::u16string& outputPath) {
-    return FolderOf(outputPath) +
-           HiddenName(FileNameOf(outputPath), kOutputSuffix, kUniqueLength, u"");
+std::u16string OwnRecordPrefix(const std::u16string& plainName) {
+    // Room for the random characters and ".new" behind the usual name, or the short form.
+    std::u16string prefix = RecordName(plainName) + u"-";
+    const size_t reserve = kUniqueLength + std::u16string_view(kTempSuffix).size();
+    if (Utf8Length(prefix) + reserve <= kNameMax) return prefix;
+    return u"." + std::u16string(kRecordSuffix + 1) + u"-" + Hex16(NameChecksum(plainName)) + u"-";
+}
+
+bool IsOwnRecordName(const std::u16string& name, const std::u16string& prefix, bool temp) {
+    const std::u16string_view tail = temp ? std::u16string_view(kTempSuffix) : u"";
+    if (name.size() != prefix.size() + kUniqueLength + tail.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        std::u16string_view(name).substr(prefix.size() + kUniqueLength) != tail) {
+        return false;
+    }
+    for (size_t i = prefix.size(); i < prefix.size() + kUniqueLength; ++i) {
+        const char16_t c = name[i];
+        const bool alphanumeric =
+            (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+std::u16string TempOutputPrefix(const std::u16string& outputName) {
+    return HiddenName(outputName, kOutputSuffix, kUniqueLength, u"");
 }
 
 }  // namespace varnok

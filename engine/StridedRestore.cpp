@@ -10,6 +10,7 @@
 // stream and writes every content byte, never the stamp.
 #include <algorithm>
 
+#include "InPlaceJob.h"
 #include "Messages.h"
 #include "Method3.h"
 #include "OlderMethods.h"
@@ -52,6 +53,8 @@ public:
     int Run() {
         uint64_t pieceSize = 0;
         if (!work_.inputHandle || !work_.files->GetSize(*work_.inputHandle, pieceSize)) return GiveUp();
+        // In place, a file of another size than the job planned for is not worked on.
+        if (inPlace_ && work_.inPlace && !work_.inPlace->SizeHolds(pieceSize)) return GiveUp();
         if (!checkOnly_ && !work_.outputHandle) return GiveUp();
         // The stream always ends in a whole stamp; anything shorter changed since detection.
         if (work_.remaining < kTailStampSize) return GiveUp();

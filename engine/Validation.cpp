@@ -4,8 +4,10 @@
 
 #include "Messages.h"
 #include "Naming.h"
+#include "SideFiles.h"
 #include "Text.h"
 #include "platform/FileService.h"
+#include "platform/Folder.h"
 
 namespace varnok {
 
@@ -24,10 +26,30 @@ int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, 
 bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 bool IsDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-// Reads the last `count` bytes of a file into `into`; false when it cannot be opened or read.
-bool ReadEnd(const std::u16string& path, uint8_t* into, uint64_t count) {
+constexpr int kOpenAttempts = 3;
+
+// Opens a file of the job's folder for reading: at most three attempts, each failure followed
+// by the 100 ms wait, as every open of a work file; the last failure's code in `openError`.
+// Detection reads through the system's services: it only looks, and what it reads is read
+// again by the pass that uses it.
+platform::FileHandle OpenForReading(EncDecWork& work, const std::u16string& path, int* openError) {
     using namespace platform;
-    FileHandle file = OpenExisting(path, Access::Read, Sharing::ReadOnly);
+    for (int attempt = 1;; ++attempt) {
+        FileHandle file =
+            OpenExisting(work.folder, FileNameOf(path), Access::Read, Sharing::ReadOnly);
+        if (file.IsOpen() || attempt == kOpenAttempts) {
+            if (openError) *openError = file.IsOpen() ? 0 : LastError();
+            return file;
+        }
+        WaitBeforeRetry();
+    }
+}
+
+// Reads the last `count` bytes of a file into `into`; false when it cannot be opened or read.
+bool ReadEnd(EncDecWork& work, const std::u16string& path, uint8_t* into, uint64_t count,
+             int* openError) {
+    using namespace platform;
+    FileHandle file = OpenForReading(work, path, openError);
     return file.IsOpen() && Seek(file, -static_cast<int64_t>(count), Origin::End) &&
            Read(file, into, count) == count;
 }
@@ -58,14 +80,15 @@ int ClassifyStamp(const uint8_t stamp[16]) {
     return method <= kMethod3 ? method : kDetectForeign;
 }
 
-int DetectMethod(EncDecWork& work) {
+int DetectMethod(EncDecWork& work, int* openError) {
     using namespace platform;
+    if (openError) *openError = 0;
     const std::u16string last =
         work.pieceCount > 1 ? PieceName(work.workPath, work.pieceCount) : work.workPath;
     uint8_t stamp[16] = {};
     uint64_t size = 0;
     {
-        FileHandle file = OpenExisting(last, Access::Read, Sharing::ReadOnly);
+        FileHandle file = OpenForReading(work, last, openError);
         if (!file.IsOpen() || !GetSize(file, size)) return kDetectUnreadable;
         const uint64_t n = size < 16 ? size : 16;
         if (!Seek(file, -static_cast<int64_t>(n), Origin::End) ||
@@ -78,7 +101,8 @@ int DetectMethod(EncDecWork& work) {
         // The stamp runs across the boundary between the last two pieces.
         if (work.pieceCount == 1) return kDetectUnreadable;
         const uint64_t missing = 16 - size;
-        if (!ReadEnd(PieceName(work.workPath, work.pieceCount - 1), stamp, missing)) {
+        if (!ReadEnd(work, PieceName(work.workPath, work.pieceCount - 1), stamp, missing,
+                     openError)) {
             return kDetectUnreadable;
         }
     }
@@ -86,10 +110,16 @@ int DetectMethod(EncDecWork& work) {
 }
 
 int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
-    uint64_t size = 0;
-    if (!platform::FindFileSize(work.workPath, size)) {
+    platform::NameInfo info;
+    if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info)) {
         return RefuseWithCode(engine, work, msg::kWorkFileInfo, platform::LastError());
     }
+    if (info.type != platform::NameInfo::Type::File) {
+        const int code = info.type == platform::NameInfo::Type::Folder ? EISDIR
+                                                                       : platform::kNotRegularFile;
+        return RefuseWithCode(engine, work, msg::kWorkFileInfo, code);
+    }
+    const uint64_t size = info.size;
     work.fileSize = size;
     if (work.option->kind == kScramble && size < kMinScrambleSize) {
         return Refuse(work, msg::kWorkFileTooSmall);
@@ -97,16 +127,31 @@ int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
     return 1;
 }
 
+int OpenWorkFolder(CEncDec& engine, EncDecWork& work) {
+    if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
+    work.folder = work.files->OpenFolder(FolderOf(work.workPath));
+    if (!work.folder.IsOpen()) {
+        engine.ioError = platform::LastError();
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, platform::LastError());
+    }
+    // A path that ends in '/' names a folder.
+    if (FileNameOf(work.workPath).empty()) {
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, EISDIR);
+    }
+    return 1;
+}
+
 int PrepareJob(CEncDec& engine, EncDecWork& work) {
     EncDecOption& option = *work.option;
     if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
-    platform::Attributes attributes;
-    if (!platform::GetAttributes(work.workPath, attributes)) {
+    platform::NameInfo info;
+    if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info)) {
         return RefuseWithCode(engine, work, msg::kWorkFileMissing, platform::LastError());
     }
     // Only a regular file can be worked on: a FIFO, a socket or a device could block the job.
-    if (!attributes.isFile) {
-        const int code = attributes.isFolder ? EISDIR : platform::kNotRegularFile;
+    if (info.type != platform::NameInfo::Type::File) {
+        const int code = info.type == platform::NameInfo::Type::Folder ? EISDIR
+                                                                       : platform::kNotRegularFile;
         return RefuseWithCode(engine, work, msg::kWorkFileMissing, code);
     }
     if (!ReadFileInfo(engine, work)) return 0;
@@ -122,7 +167,11 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
     if (option.kind == kScramble) {
         work.method = option.scrambleMethod;
     } else {
-        const int detected = DetectMethod(work);
+        int openError = 0;
+        const int detected = DetectMethod(work, &openError);
+        if (openError != 0) {
+            return RefuseWithCode(engine, work, msg::kCannotOpen, openError);
+        }
         switch (detected) {
             case kMethodEarliest:
             case kMethod0:

@@ -11,24 +11,13 @@
 #include <thread>
 
 #include "../Text.h"
+#include "SystemCalls.h"
 
 namespace varnok::platform {
 
 namespace {
 
 thread_local int t_lastError = 0;
-
-bool Fail(int code) {
-    t_lastError = code;
-    return false;
-}
-
-// The system's name for a path. A path that is not valid UTF-16 has no name (EILSEQ).
-bool SystemPath(const std::u16string& path, std::string& out) {
-    if (!Utf16ToUtf8(path, out)) return Fail(EILSEQ);
-    if (out.find('\0') != std::string::npos) return Fail(EINVAL);
-    return true;
-}
 
 // Takes a whole-file lock owned by the open file description. File systems that cannot lock
 // are used without the lock; only a real conflict fails the open.
@@ -40,35 +29,68 @@ bool LockWholeFile(int fd, bool exclusive) {
     lock.l_len = 0;
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
     const int code = errno;
-    if (code == EAGAIN || code == EACCES) return Fail(EAGAIN);
+    if (code == EAGAIN || code == EACCES) return detail::Fail(EAGAIN);
     return true;
 }
-
-// The error for an object that is not a regular file: EISDIR for a folder, else kNotRegularFile.
-int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegularFile; }
 
 // Makes sure an open descriptor is a regular file, then lets it block like any file again. It
 // was opened without blocking so that a FIFO without a writer cannot hold the open.
 bool KeepOnlyRegularFile(int fd) {
     struct stat st;
-    if (fstat(fd, &st) != 0) return Fail(errno);
-    if (!S_ISREG(st.st_mode)) return Fail(NotRegularError(st.st_mode));
+    if (fstat(fd, &st) != 0) return detail::Fail(errno);
+    if (!S_ISREG(st.st_mode)) return detail::Fail(detail::NotRegularError(st.st_mode));
     const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Fail(errno);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return detail::Fail(errno);
     return true;
 }
 
-FileHandle OpenLocked(const std::string& name, int flags, bool exclusiveLock, mode_t mode = 0) {
-    const int fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+}  // namespace
+
+namespace detail {
+
+bool Fail(int code) {
+    t_lastError = code;
+    return false;
+}
+
+bool SystemPath(const std::u16string& path, std::string& out) {
+    if (!Utf16ToUtf8(path, out)) return Fail(EILSEQ);
+    if (out.find('\0') != std::string::npos) return Fail(EINVAL);
+    return true;
+}
+
+bool SystemName(const std::u16string& name, std::string& out) {
+    if (!SystemPath(name, out)) return false;
+    if (out.empty() || out.find('/') != std::string::npos) return Fail(EINVAL);
+    return true;
+}
+
+int NotRegularError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : kNotRegularFile; }
+
+FileHandle OpenRegular(int at, const std::string& name, int flags, bool lock, bool exclusiveLock,
+                       mode_t mode) {
+    const int fd = openat(at, name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
         Fail(errno);
         return FileHandle::InvalidValue();
     }
-    if (!KeepOnlyRegularFile(fd) || !LockWholeFile(fd, exclusiveLock)) {
+    if (!KeepOnlyRegularFile(fd) || (lock && !LockWholeFile(fd, exclusiveLock))) {
         close(fd);
         return FileHandle::InvalidValue();
     }
     return FileHandle::Adopt(fd);
+}
+
+}  // namespace detail
+
+using detail::Fail;
+using detail::NotRegularError;
+using detail::SystemPath;
+
+namespace {
+
+FileHandle OpenLocked(const std::string& name, int flags, bool exclusiveLock, mode_t mode = 0) {
+    return detail::OpenRegular(AT_FDCWD, name, flags, true, exclusiveLock, mode);
 }
 
 }  // namespace
@@ -135,7 +157,7 @@ FileHandle OpenExisting(const std::u16string& path, Access access, Sharing shari
 FileHandle CreateNew(const std::u16string& path) {
     std::string name;
     if (!SystemPath(path, name)) return FileHandle::InvalidValue();
-    return OpenLocked(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, true, 0666);
+    return OpenLocked(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, true, detail::kPrivateMode);
 }
 
 bool GetSize(const FileHandle& file, uint64_t& size) {
@@ -308,7 +330,8 @@ bool GetStamp(const FileHandle& file, FileStamp& stamp) {
     const auto nanoseconds = [](const timespec& t) {
         return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     };
-    stamp = {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+    stamp = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+             static_cast<uint64_t>(st.st_size),
              nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     return true;
 }

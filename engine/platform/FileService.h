@@ -88,9 +88,9 @@ bool FindFileSize(const std::u16string& path, uint64_t& size);
 // waiting on it. An open with write access never follows a symbolic link.
 FileHandle OpenExisting(const std::u16string& path, Access access, Sharing sharing);
 
-// Creates a new file for reading and writing, granting others no sharing. Fails (EEXIST) when
-// anything, a symbolic link included, already stands at the name: an existing file is never
-// opened or written through.
+// Creates a new file for reading and writing, granting others no sharing, readable and
+// writable by its owner alone (0600). Fails (EEXIST) when anything, a symbolic link included,
+// already stands at the name: an existing file is never opened or written through.
 FileHandle CreateNew(const std::u16string& path);
 
 bool GetSize(const FileHandle& file, uint64_t& size);
@@ -140,9 +140,11 @@ bool Remove(const std::u16string& path);
 // The file's identity on its file system (the inode number): a file keeps it when it is moved
 // and a copy does not have it.
 bool GetFileId(const FileHandle& file, uint64_t& id);
-// What tells whether a file has changed since it was looked at: its identity, size and the
-// times of its last change of content and of any change (which no program can set back).
+// What tells whether a file has changed since it was looked at: its identity (file system and
+// inode number), size and the times of its last change of content and of any change (which no
+// program can set back).
 struct FileStamp {
+    uint64_t device = 0;
     uint64_t id = 0;
     uint64_t size = 0;
     int64_t modified = 0;  // nanoseconds

@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include <cerrno>
+
 namespace varnok::platform {
 
 bool SystemFileSystem::Noted(bool ok) {
@@ -14,21 +16,40 @@ size_t SystemFileSystem::Noted(size_t done, size_t count) {
     return done;
 }
 
-FileHandle SystemFileSystem::OpenExisting(const std::u16string& path, Access access,
-                                          Sharing sharing) {
-    FileHandle handle = platform::OpenExisting(path, access, sharing);
+Folder SystemFileSystem::OpenFolder(const std::u16string& path) {
+    Folder folder = platform::OpenFolder(path);
+    Noted(folder.IsOpen());
+    return folder;
+}
+
+bool SystemFileSystem::LookUp(const Folder& folder, const std::u16string& name, bool follow,
+                              NameInfo& info) {
+    // Nothing at a name is an answer, not a failure of the job's file work.
+    const bool found = platform::LookUp(folder, name, follow, info);
+    if (!found && platform::LastError() != ENOENT) NoteFailure(platform::LastError());
+    return found;
+}
+
+FileHandle SystemFileSystem::OpenExisting(const Folder& folder, const std::u16string& name,
+                                          Access access, Sharing sharing) {
+    FileHandle handle = platform::OpenExisting(folder, name, access, sharing);
     Noted(handle.IsOpen());
     return handle;
 }
 
-FileHandle SystemFileSystem::CreateNew(const std::u16string& path) {
-    FileHandle handle = platform::CreateNew(path);
+FileHandle SystemFileSystem::OpenSideFile(const Folder& folder, const std::u16string& name) {
+    return platform::OpenSideFile(folder, name);
+}
+
+FileHandle SystemFileSystem::CreateNew(const Folder& folder, const std::u16string& name) {
+    FileHandle handle = platform::CreateNew(folder, name);
     Noted(handle.IsOpen());
     return handle;
 }
 
-FileHandle SystemFileSystem::CreateUnique(const std::u16string& prefix, std::u16string& path) {
-    FileHandle handle = platform::CreateUnique(prefix, path);
+FileHandle SystemFileSystem::CreateUnique(const Folder& folder, const std::u16string& prefix,
+                                          const std::u16string& suffix, std::u16string& name) {
+    FileHandle handle = platform::CreateUnique(folder, prefix, suffix, name);
     Noted(handle.IsOpen());
     return handle;
 }
@@ -82,15 +103,16 @@ bool SystemFileSystem::Reserve(const FileHandle& file, uint64_t offset, uint64_t
     return Noted(platform::Reserve(file, offset, length));
 }
 
-bool SystemFileSystem::MoveNoReplace(const std::u16string& from, const std::u16string& to) {
-    return Noted(platform::MoveNoReplace(from, to));
+bool SystemFileSystem::MoveNoReplace(const Folder& folder, const std::u16string& from,
+                                     const std::u16string& to) {
+    return Noted(platform::MoveNoReplace(folder, from, to));
 }
 
-bool SystemFileSystem::Remove(const std::u16string& path) {
-    return Noted(platform::Remove(path));
+bool SystemFileSystem::Remove(const Folder& folder, const std::u16string& name) {
+    return Noted(platform::Remove(folder, name));
 }
 
-bool SystemFileSystem::SyncFolder(const std::u16string& folder) {
+bool SystemFileSystem::SyncFolder(const Folder& folder) {
     return Noted(platform::SyncFolder(folder));
 }
 

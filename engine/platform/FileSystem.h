@@ -3,8 +3,9 @@
 // The system's own services stand behind the default; tests put a layer in front of them that
 // fails chosen operations or records what was written, without any state shared between jobs.
 //
-// Operations behave as the functions of FileService.h of the same names. Any of them may be
-// called from a job's thread and its helper at the same time.
+// Operations behave as the functions of FileService.h and Folder.h of the same names: every
+// name is looked up in a folder the job opened once (Folder.h). Any of them may be called from
+// a job's thread and its helper at the same time.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "FileService.h"
+#include "Folder.h"
 
 namespace varnok::platform {
 
@@ -19,10 +21,15 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    virtual FileHandle OpenExisting(const std::u16string& path, Access access,
-                                    Sharing sharing) = 0;
-    virtual FileHandle CreateNew(const std::u16string& path) = 0;
-    virtual FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path) = 0;
+    virtual Folder OpenFolder(const std::u16string& path) = 0;
+    virtual bool LookUp(const Folder& folder, const std::u16string& name, bool follow,
+                        NameInfo& info) = 0;
+    virtual FileHandle OpenExisting(const Folder& folder, const std::u16string& name,
+                                    Access access, Sharing sharing) = 0;
+    virtual FileHandle OpenSideFile(const Folder& folder, const std::u16string& name) = 0;
+    virtual FileHandle CreateNew(const Folder& folder, const std::u16string& name) = 0;
+    virtual FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
+                                    const std::u16string& suffix, std::u16string& name) = 0;
     virtual bool GetSize(const FileHandle& file, uint64_t& size) = 0;
     virtual bool Seek(const FileHandle& file, int64_t offset, Origin origin,
                       uint64_t* newPosition = nullptr) = 0;
@@ -38,9 +45,10 @@ public:
     virtual bool Truncate(const FileHandle& file, uint64_t size) = 0;
     virtual bool Sync(const FileHandle& file) = 0;
     virtual bool Reserve(const FileHandle& file, uint64_t offset, uint64_t length) = 0;
-    virtual bool MoveNoReplace(const std::u16string& from, const std::u16string& to) = 0;
-    virtual bool Remove(const std::u16string& path) = 0;
-    virtual bool SyncFolder(const std::u16string& folder) = 0;
+    virtual bool MoveNoReplace(const Folder& folder, const std::u16string& from,
+                               const std::u16string& to) = 0;
+    virtual bool Remove(const Folder& folder, const std::u16string& name) = 0;
+    virtual bool SyncFolder(const Folder& folder) = 0;
 
     // The system error code of the most recent operation that failed with one, on any thread
     // (0: none since ClearFailure). A short transfer at the end of a file has no code.
@@ -59,9 +67,15 @@ private:
 // The system's file services. Each work context owns one (it only keeps LastFailure).
 class SystemFileSystem : public FileSystem {
 public:
-    FileHandle OpenExisting(const std::u16string& path, Access access, Sharing sharing) override;
-    FileHandle CreateNew(const std::u16string& path) override;
-    FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path) override;
+    Folder OpenFolder(const std::u16string& path) override;
+    bool LookUp(const Folder& folder, const std::u16string& name, bool follow,
+                NameInfo& info) override;
+    FileHandle OpenExisting(const Folder& folder, const std::u16string& name, Access access,
+                            Sharing sharing) override;
+    FileHandle OpenSideFile(const Folder& folder, const std::u16string& name) override;
+    FileHandle CreateNew(const Folder& folder, const std::u16string& name) override;
+    FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
+                            const std::u16string& suffix, std::u16string& name) override;
     bool GetSize(const FileHandle& file, uint64_t& size) override;
     bool Seek(const FileHandle& file, int64_t offset, Origin origin,
               uint64_t* newPosition) override;
@@ -76,9 +90,10 @@ public:
     bool Truncate(const FileHandle& file, uint64_t size) override;
     bool Sync(const FileHandle& file) override;
     bool Reserve(const FileHandle& file, uint64_t offset, uint64_t length) override;
-    bool MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
-    bool Remove(const std::u16string& path) override;
-    bool SyncFolder(const std::u16string& folder) override;
+    bool MoveNoReplace(const Folder& folder, const std::u16string& from,
+                       const std::u16string& to) override;
+    bool Remove(const Folder& folder, const std::u16string& name) override;
+    bool SyncFolder(const Folder& folder) override;
 
 private:
     // Passes a result on, noting the code of a failure.

@@ -32,7 +32,7 @@ void Interrupt(const std::string& path) {
 // Finishes every job but never removes anything, so a job that succeeds leaves its record.
 class RecordsStay : public platform::SystemFileSystem {
 public:
-    bool Remove(const std::u16string&) override { return false; }
+    bool Remove(const platform::Folder&, const std::u16string&) override { return false; }
 };
 
 TEST(CliRecover, SaysWhatItDidForEachFile) {

@@ -5,6 +5,7 @@
 
 #include "EngineRunner.h"
 #include "Messages.h"
+#include "SideFiles.h"
 #include "TestFiles.h"
 #include "Validation.h"
 
@@ -53,6 +54,7 @@ protected:
         work->option = &option;
         work->workPath = U16(path);
         work->pieceCount = pieceCount;
+        work->folder = platform::OpenFolder(FolderOf(work->workPath));
         return DetectMethod(*work);
     }
     TempDir dir;

@@ -9,6 +9,7 @@
 #include "EngineRunner.h"
 #include "Messages.h"
 #include "Naming.h"
+#include "SideFiles.h"
 #include "TestFiles.h"
 
 namespace varnok::test {
@@ -150,6 +151,7 @@ protected:
         work->workPath = U16(dir / workName);
         work->isPieces = 1;
         work->overwrite = overwrite;
+        work->folder = platform::OpenFolder(FolderOf(work->workPath));
         return FindPieces(*work);
     }
     void Piece(const std::string& name, size_t size) { WriteFile(dir / name, Bytes(size, 7)); }

@@ -90,9 +90,10 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
 class NameTakenMeanwhile : public platform::SystemFileSystem {
 public:
     explicit NameTakenMeanwhile(std::string intruder) : intruder_(std::move(intruder)) {}
-    bool MoveNoReplace(const std::u16string& from, const std::u16string& to) override {
-        if (U8(to) == intruder_) WriteFile(intruder_, Bytes(5, 'x'));
-        return SystemFileSystem::MoveNoReplace(from, to);
+    bool MoveNoReplace(const platform::Folder& folder, const std::u16string& from,
+                       const std::u16string& to) override {
+        if (U8(folder.PathOf(to)) == intruder_) WriteFile(intruder_, Bytes(5, 'x'));
+        return SystemFileSystem::MoveNoReplace(folder, from, to);
     }
 
 private:

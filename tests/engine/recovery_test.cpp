@@ -170,7 +170,6 @@ TEST_F(Interrupted, ARecordThatDoesNotMatchItsFileChangesNothing) {
     };
     const Case cases[] = {
         {"a file of another size", SIZE_MAX, true, msg::kRecoveryRecordMismatch},
-        {"a damaged header", 20, false, msg::kRecoveryRecordUnreadable},
         {"a damaged unit checksum", record.size() - 5, false, msg::kRecoveryUnverifiable},
     };
     for (const Case& c : cases) {
@@ -182,6 +181,19 @@ TEST_F(Interrupted, ARecordThatDoesNotMatchItsFileChangesNothing) {
         WriteFile(Work(), file);
         ExpectRefused(scenario.password, c.text, c.what);
     }
+    // A header that does not read back whole is not a record this program wrote: it is left
+    // alone with a note naming it, and changes nothing.
+    Bytes damaged = record;
+    damaged[20] ^= 0x01;
+    WriteFile(Record(), damaged);
+    WriteFile(Work(), middle);
+    const auto before = Snapshot(dir.path());
+    const JobResult ignored = RunRecover(Work(), JobSetupFor(nullptr, scenario.password));
+    EXPECT_EQ(ignored.result, 1);
+    EXPECT_EQ(ignored.text, msg::kRecoveryNone);
+    EXPECT_EQ(ignored.notes, std::vector<std::string>{Record() + ": " + U8(msg::kSideFileNotARecord)});
+    EXPECT_TRUE(Snapshot(dir.path()) == before);
+
     // A copy of the file in its place (the same bytes, another identity): only the file the
     // record names is recovered.
     WriteFile(Record(), record);
@@ -213,14 +225,15 @@ TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
 // it for writing, taking the lock every writer takes.
 class LockProbe : public platform::SystemFileSystem {
 public:
-    bool MoveNoReplace(const std::u16string& from, const std::u16string& to) override {
-        if (FileNameOf(from)[0] != u'.') {  // not the recovery record
+    bool MoveNoReplace(const platform::Folder& folder, const std::u16string& from,
+                       const std::u16string& to) override {
+        if (from[0] != u'.') {  // not the recovery record
             const platform::FileHandle other = platform::OpenExisting(
-                from, platform::Access::ReadWrite, platform::Sharing::ReadOnly);
+                folder.PathOf(from), platform::Access::ReadWrite, platform::Sharing::ReadOnly);
             othersCouldWrite = othersCouldWrite || other.IsOpen();
         }
         ++moves;
-        return SystemFileSystem::MoveNoReplace(from, to);
+        return SystemFileSystem::MoveNoReplace(folder, from, to);
     }
     bool othersCouldWrite = false;
     int moves = 0;

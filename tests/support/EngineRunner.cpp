@@ -66,6 +66,9 @@ JobResult Run(const std::string& path, const JobSetup& setup, Entry entry) {
     result.outputPath = U8(work->outputPath);
     result.method = work->method;
     result.recoveryText = work->recoveryText;
+    for (const SideFileNote& note : work->notes) {
+        result.notes.push_back(U8(note.path) + ": " + U8(note.reason));
+    }
     return result;
 }
 

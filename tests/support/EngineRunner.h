@@ -28,6 +28,8 @@ struct JobResult {
     std::vector<std::u16string> messages;
     int ioError = 0;
     std::u16string recoveryText;
+    // The side files the job left alone, as "path: reason" lines.
+    std::vector<std::string> notes;
 };
 
 // Fills the option record by the rule every front end uses (BuildBatchOption).

@@ -107,29 +107,45 @@ void FaultyFiles::AfterWrite() {
     if (killAfter_ != 0 && n == killAfter_) kill(getpid(), SIGKILL);
 }
 
-FileHandle FaultyFiles::OpenExisting(const std::u16string& path, Access access,
-                                     Sharing sharing) {
-    FileHandle handle = real_.OpenExisting(path, access, sharing);
+Folder FaultyFiles::OpenFolder(const std::u16string& path) {
+    Folder folder = real_.OpenFolder(path);
+    if (!folder.IsOpen()) NoteFailure(LastError());
+    return folder;
+}
+
+bool FaultyFiles::LookUp(const Folder& folder, const std::u16string& name, bool follow,
+                         NameInfo& info) {
+    return real_.LookUp(folder, name, follow, info);
+}
+
+FileHandle FaultyFiles::OpenExisting(const Folder& folder, const std::u16string& name,
+                                     Access access, Sharing sharing) {
+    FileHandle handle = real_.OpenExisting(folder, name, access, sharing);
     if (!handle.IsOpen()) NoteFailure(LastError());
     return handle;
 }
 
-FileHandle FaultyFiles::CreateNew(const std::u16string& path) {
-    FileHandle handle = real_.CreateNew(path);
+FileHandle FaultyFiles::OpenSideFile(const Folder& folder, const std::u16string& name) {
+    return real_.OpenSideFile(folder, name);
+}
+
+FileHandle FaultyFiles::CreateNew(const Folder& folder, const std::u16string& name) {
+    FileHandle handle = real_.CreateNew(folder, name);
     if (!handle.IsOpen()) {
         NoteFailure(LastError());
     } else {
-        Note({FileEvent::Type::Create, IdOf(handle), Utf8(path)});
+        Note({FileEvent::Type::Create, IdOf(handle), Utf8(folder.PathOf(name))});
     }
     return handle;
 }
 
-FileHandle FaultyFiles::CreateUnique(const std::u16string& prefix, std::u16string& path) {
-    FileHandle handle = real_.CreateUnique(prefix, path);
+FileHandle FaultyFiles::CreateUnique(const Folder& folder, const std::u16string& prefix,
+                                     const std::u16string& suffix, std::u16string& name) {
+    FileHandle handle = real_.CreateUnique(folder, prefix, suffix, name);
     if (!handle.IsOpen()) {
         NoteFailure(LastError());
     } else {
-        Note({FileEvent::Type::Create, IdOf(handle), Utf8(path)});
+        Note({FileEvent::Type::Create, IdOf(handle), Utf8(folder.PathOf(name))});
     }
     return handle;
 }
@@ -253,21 +269,22 @@ bool FaultyFiles::Reserve(const FileHandle& file, uint64_t offset, uint64_t leng
     return real_.Reserve(file, offset, length) || Fails(LastError());
 }
 
-bool FaultyFiles::MoveNoReplace(const std::u16string& from, const std::u16string& to) {
+bool FaultyFiles::MoveNoReplace(const Folder& folder, const std::u16string& from,
+                                const std::u16string& to) {
     int code = 0;
     if (Injected(OpKind::Rename, code)) return Fails(code);
-    if (!real_.MoveNoReplace(from, to)) return Fails(LastError());
-    Note({FileEvent::Type::Move, 0, Utf8(from), Utf8(to)});
+    if (!real_.MoveNoReplace(folder, from, to)) return Fails(LastError());
+    Note({FileEvent::Type::Move, 0, Utf8(folder.PathOf(from)), Utf8(folder.PathOf(to))});
     return true;
 }
 
-bool FaultyFiles::Remove(const std::u16string& path) {
-    if (!real_.Remove(path)) return Fails(LastError());
-    Note({FileEvent::Type::Remove, 0, Utf8(path)});
+bool FaultyFiles::Remove(const Folder& folder, const std::u16string& name) {
+    if (!real_.Remove(folder, name)) return Fails(LastError());
+    Note({FileEvent::Type::Remove, 0, Utf8(folder.PathOf(name))});
     return true;
 }
 
-bool FaultyFiles::SyncFolder(const std::u16string& folder) {
+bool FaultyFiles::SyncFolder(const Folder& folder) {
     int code = 0;
     if (Injected(OpKind::Sync, code)) return Fails(code);
     if (!real_.SyncFolder(folder)) return Fails(LastError());

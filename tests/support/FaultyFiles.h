@@ -61,10 +61,17 @@ public:
     uint64_t Count(OpKind kind) const;
     std::vector<FileEvent> Events() const;
 
-    platform::FileHandle OpenExisting(const std::u16string& path, platform::Access access,
-                                      platform::Sharing sharing) override;
-    platform::FileHandle CreateNew(const std::u16string& path) override;
-    platform::FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path) override;
+    platform::Folder OpenFolder(const std::u16string& path) override;
+    bool LookUp(const platform::Folder& folder, const std::u16string& name, bool follow,
+                platform::NameInfo& info) override;
+    platform::FileHandle OpenExisting(const platform::Folder& folder, const std::u16string& name,
+                                      platform::Access access, platform::Sharing sharing) override;
+    platform::FileHandle OpenSideFile(const platform::Folder& folder,
+                                      const std::u16string& name) override;
+    platform::FileHandle CreateNew(const platform::Folder& folder,
+                                   const std::u16string& name) override;
+    platform::FileHandle CreateUnique(const platform::Folder& folder, const std::u16string& prefix,
+                                      const std::u16string& suffix, std::u16string& name) override;
     bool GetSize(const platform::FileHandle& file, uint64_t& size) override;
     bool Seek(const platform::FileHandle& file, int64_t offset, platform::Origin origin,
               uint64_t* newPosition) override;
@@ -80,9 +87,10 @@ public:
     bool Truncate(const platform::FileHandle& file, uint64_t size) override;
     bool Sync(const platform::FileHandle& file) override;
     bool Reserve(const platform::FileHandle& file, uint64_t offset, uint64_t length) override;
-    bool MoveNoReplace(const std::u16string& from, const std::u16string& to) override;
-    bool Remove(const std::u16string& path) override;
-    bool SyncFolder(const std::u16string& folder) override;
+    bool MoveNoReplace(const platform::Folder& folder, const std::u16string& from,
+                       const std::u16string& to) override;
+    bool Remove(const platform::Folder& folder, const std::u16string& name) override;
+    bool SyncFolder(const platform::Folder& folder) override;
 
 private:
     // Counts one operation of `kind`; when it is to fail, leaves the code (0 for a short
