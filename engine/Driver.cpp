@@ -120,7 +120,14 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
     option.kind = jobKind == kScramble ? kCheck : kRestore;
     const int passed = RunPass(engine, work);
     CloseHandleArrays(work);
-    if (!passed) return JobFailed(engine, work);
+    if (!passed) {
+        // The check after a scramble in place reads the file by its name: a pass that failed
+        // on what another program put there says so.
+        if (work.inPlace && !work.inPlace->Drafting() && !work.inPlace->StillHolds(work)) {
+            if (work.inPlace->ChangedByOthers()) SetResultText(work, msg::kFileChangedMeanwhile);
+        }
+        return JobFailed(engine, work);
+    }
     if (work.inPlace) {
         if (!work.inPlace->Commit(work)) return InPlaceStepFailed(engine, work, jobKind);
         // The file's name after the job, as the method-3 jobs report it.

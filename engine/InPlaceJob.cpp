@@ -124,9 +124,15 @@ std::unique_ptr<InPlaceJob> InPlaceJob::Begin(EncDecWork& work, bool& changed) {
     if (ready && draft && job->TakeDraft(work, *draft, now)) {
         ready = job->FinishRecord(work);
     } else {
+        // A file that is not the one its check pass read (another file put under its name,
+        // or this one written meanwhile) is restored only when it passes the check here.
+        const bool otherThanChecked = draft && !(draft->draftStamp_ == now);
         if (draft) draft->DiscardTemp(work);
-        ready = ready && job->OpenRecord(work, job->plainName_, OwnerOf(job->file_)) &&
-                job->SurveyRegions(work);
+        ready = ready && job->OpenRecord(work, job->plainName_, OwnerOf(job->file_));
+        if (ready && !job->SurveyRegions(work)) {
+            changed = otherThanChecked;
+            ready = false;
+        }
         // What was read must still be what the file holds: another program may have written
         // it meanwhile, which the lock of this job does not keep out.
         FileStamp surveyed;
@@ -295,7 +301,10 @@ bool InPlaceJob::Seal(EncDecWork& work) {
         return false;
     }
     sealed_ = true;
-    return true;
+    // The check pass reads the file by its name: another file there would be checked instead.
+    const Answer name = NameHolds(work, record_.nameBefore, ownStamp_);
+    if (name == Answer::No) changed_ = true;
+    return name == Answer::Yes;
 }
 
 bool InPlaceJob::Unchanged(EncDecWork& work, const FileStamp* stamp) {

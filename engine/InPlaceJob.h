@@ -68,7 +68,7 @@ public:
     // Step 2's end for a scramble: appends the trailer at the size the job began with, once it
     // is sure that nothing else appended to the file. False on failure.
     bool AppendTrailer(EncDecWork& work);
-    // Step 3. False when the file could not be synced.
+    // Step 3. False when the file could not be synced, or its name no longer stands for it.
     bool Seal(EncDecWork& work);
     // Step 4; on success the record is removed and the file closed. False when the job did
     // not reach its new state (the caller then aborts).
@@ -77,8 +77,10 @@ public:
     // is. The file is closed.
     bool Abort(CEncDec& engine, EncDecWork& work);
 
-    // Whether the job found its file replaced or changed by another program.
+    // Whether the job found its file replaced or changed by another program; StillHolds looks
+    // again (the name, the size, the end bytes and, once sealed, the time of the last change).
     bool ChangedByOthers() const { return changed_; }
+    bool StillHolds(EncDecWork& work) { return Unchanged(work, sealed_ ? &ownStamp_ : nullptr); }
     const RecoveryRecord& record() const { return record_; }
     // A scramble's checksum of the blocks as they were: the one its trailer carries.
     uint32_t PlainChecksum() const { return plainChecksum_; }

@@ -226,6 +226,9 @@ int Finish(CEncDec& engine, EncDecWork& work, Found& found, std::u16string& path
             pathNow = work.folder.PathOf(after ? record.nameAfter : record.nameBefore);
             return 1;
         case WalkResult::Unverifiable: return Refuse(work, msg::kRecoveryUnverifiable);
+        case WalkResult::NotAJob:
+            work.notes.push_back({work.folder.PathOf(now.name), msg::kSideFileNotARecord});
+            return 1;
         case WalkResult::Failed:
             engine.ioError = work.files->LastFailure();
             return Refuse(work, FormatMessageText(msg::kRecoveryFailed, engine.ioError));

@@ -189,7 +189,7 @@ WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRe
     // restore cuts off that of its blocks after: a record whose end bytes do not was not
     // written by the job it describes, and nothing is done with it.
     if (walked == WalkResult::Done && !EndBytesMatch(record, plainChecksum)) {
-        walked = WalkResult::Unverifiable;
+        walked = WalkResult::NotAJob;
     }
     if (walked == WalkResult::Done && rewrites) {
         walked = WalkRegions(engine, work, record, file, recordFile, headerLength, toAfter, true,

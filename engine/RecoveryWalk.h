@@ -26,8 +26,10 @@ namespace varnok {
 
 enum class WalkResult {
     Done,          // every region is in the state asked for
-    Unverifiable,  // a unit is in neither state (or the record's checksums are damaged, or its
-                   // end bytes do not carry the checksum of the content it stands for)
+    Unverifiable,  // a unit is in neither state (or the record's checksums are damaged)
+    NotAJob,       // every unit is in one state or the other, but the record's end bytes do
+                   // not carry the checksum of the content it stands for: no job of this
+                   // program wrote that record
     Failed,        // a read or write failed; the code is in the file system's LastFailure
 };
 
