@@ -17,6 +17,7 @@
 
 #include "CliProcess.h"
 #include "OutputQuoting.h"
+#include "ShellWords.h"
 #include "StandardStreams.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
@@ -101,25 +102,27 @@ TEST(CliInputs, PasswordSourcesThatCannotBeReadAreUsageErrors) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
-TEST(CliInputs, PathsWithControlCharactersAreQuotedAsLsQuotesThem) {
+TEST(CliInputs, PrintedPathsAreShellWordsThatReadBackAsThePath) {
     TempDir dir;
-    // ls prints an extra pair of empty quotes for a name with a single quote that ends in an
-    // escape ("it's\n", and "'\n" and "\n'\n" behind the folder); the same bytes come out here.
-    const std::string cases[] = {
+    const std::string names[] = {
+        // Control characters; ls prints an extra pair of empty quotes for a name with a single
+        // quote that ends in an escape ("it's\n", and "'\n" and "\n'\n" behind the folder).
         "a\nb",      "\n",         "tab\t",     "a\tb\tc",     "x\x01y\x7f", "\x1b[31mred",
         "한\n글",    "a\\b\n",     "\xc2\x85z", "\xffq\n",      "'\n",         "\na'",
-        "a\nb'c",    "a\n'b",       "it's\n",    "\n'\n",       "$HOME\n`x`",
+        "a\nb'c",    "a\n'b",       "it's\n",    "\n'\n",       "$HOME\n`x`", "v\vt",
+        // Characters special to a shell.
+        "a b",       "it's",        "변조 파일", "$x",          "z$(touch X).bin",
+        "'x'$'\\n''y.bin'",         "x\ny.bin",  "a;b&c|d",     "*?[x]",       "{a,b}.bin",
+        // Nothing to quote but the folder part.
+        "plain.bin",
     };
-    std::vector<std::string> args = {"check"};
-    for (const std::string& name : cases) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
         WriteFile(dir / name, Bytes(100, 1));
-        args.push_back(dir / name);
+        paths.push_back(dir / name);
     }
-    // Names without control characters print exactly as given.
-    for (const std::string plain : {"a b", "it's", "변조 파일", "$x"}) {
-        WriteFile(dir / plain, Bytes(100, 1));
-        args.push_back(dir / plain);
-    }
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), paths.begin(), paths.end());
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.exitCode, 1);
 
@@ -130,47 +133,52 @@ TEST(CliInputs, PathsWithControlCharactersAreQuotedAsLsQuotesThem) {
         lines.push_back(run.out.substr(start, end - start));
         start = end + 1;
     }
-    ASSERT_EQ(lines.size(), args.size() - 1) << "one line per file";
+    ASSERT_EQ(lines.size(), paths.size()) << "one line per file";
+    const std::vector<std::string> lsWords = LsWords("/", paths);
+    ASSERT_EQ(lsWords.size(), paths.size());
+    std::vector<std::string> printed;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& name = args[i + 1];
-        SCOPED_TRACE(SingleQuoted(name));
+        const std::string& path = paths[i];
+        SCOPED_TRACE(Visible(path));
         const size_t first = lines[i].find('\t');
         const size_t second = lines[i].find('\t', first + 1);
         ASSERT_NE(second, std::string::npos);
-        const std::string printed = lines[i].substr(second + 1);
-        EXPECT_EQ(printed.find('\t'), std::string::npos) << "three fields";
-        const bool utf8 = name.find('\xff') == std::string::npos;
+        printed.push_back(lines[i].substr(second + 1));
+        EXPECT_EQ(printed.back().find('\t'), std::string::npos) << "three fields";
+        const bool utf8 = path.find('\xff') == std::string::npos;
         EXPECT_EQ(lines[i].substr(0, second),
                   utf8 ? "failed\t변조된 파일이 아니거나 손상된 파일입니다."
                        : "failed\t경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)");
-        if (i >= std::size(cases)) {
-            EXPECT_EQ(printed, name);
-            continue;
+        // The word ls prints, unless bash would not read that one back.
+        if (ReadsBackAs(lsWords[i], path)) {
+            EXPECT_EQ(printed.back(), lsWords[i]);
+        } else {
+            EXPECT_NE(printed.back(), lsWords[i]);
         }
-        EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + printed)), name);
-        EXPECT_EQ(printed + "\n", Shell("LC_ALL=C.UTF-8 ls -d --quoting-style=shell-escape -- " +
-                                        SingleQuoted(name)));
     }
+    EXPECT_EQ(printed.back(), paths.back()) << "a plain path is printed as it is";
+    // Read back, the fields give every path and run nothing.
+    EXPECT_EQ(BashReadBack(printed, dir.path()), paths);
+    EXPECT_FALSE(Exists(dir / "X"));
 }
 
 TEST(CliInputs, QuotedNamesAlwaysReadBackAsTheName) {
     // Relative names starting with a control character: ls 9.1 drops the $ of the first escape
-    // when the name also holds a quote and ends in an escape; the form here reads back.
+    // when the name also holds a quote and ends in an escape; the form here reads back. A name
+    // that is not one plain shell word as it stands, an empty one too, is quoted.
     struct Case {
         std::string name, quoted;
     };
     const Case cases[] = {
         {"\n'\n", "''$'\\n'\\'''$'\\n'"},
         {"\t'x", "''$'\\t'\\''x'"},
-        {"plain name", "plain name"},
-        {"", ""},
+        {"plain name", "'plain name'"},
+        {"", "''"},
     };
     for (const Case& c : cases) {
         const std::string quoted = cli::QuoteForOutput(c.name);
         EXPECT_EQ(quoted, c.quoted);
-        if (c.name != c.quoted) {
-            EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
-        }
+        EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
     }
 }
 
