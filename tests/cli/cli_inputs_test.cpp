@@ -1,6 +1,7 @@
 // varnok-cli at the edges of its input and output: password sources that cannot be read, names
-// with control characters, a standard output that cannot be written, objects that are not
-// files, sets of pieces beyond the open-file limit. The real binary on real files.
+// that must be quoted to stay one field (or, with -z, printed as they are), a standard output
+// that cannot be written, objects that are not files, sets of pieces beyond the open-file
+// limit. The real binary on real files.
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -180,6 +181,52 @@ TEST(CliInputs, QuotedNamesAlwaysReadBackAsTheName) {
         EXPECT_EQ(quoted, c.quoted);
         EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
     }
+}
+
+TEST(CliInputs, NullTerminatedLinesHoldThePathsAsTheyAre) {
+    TempDir dir;
+    const std::string big = dir / "two\nlines, it's.bin";
+    WriteFile(big, RandomBytes(kSmallest, 54));
+    const std::string notScrambled = "변조된 파일이 아니거나 손상된 파일입니다.";
+    for (const char* option : {"-z", "--null"}) {
+        SCOPED_TRACE(option);
+        const std::string scrambled = big + ".vnv";
+        CliRun run = RunCli({"scramble", option, big});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, NullTerminatedLine("ok", kScrambled, scrambled));
+
+        // The option may stand among the files; after "--" a "-z" is a file's name.
+        std::vector<std::string> args = {"check", scrambled, option};
+        std::string expected = NullTerminatedLine("ok", kChecked, scrambled);
+        for (const std::string name : {"tab\there", "it's", "z$(touch X).bin", "{a,b}", "a\\b"}) {
+            WriteFile(dir / name, Bytes(100, 1));
+            args.push_back(dir / name);
+            expected += NullTerminatedLine("failed", notScrambled, dir / name);
+        }
+        WriteFile(dir / "latin1 caf\xe9", Bytes(100, 1));
+        args.insert(args.end(), {dir / "latin1 caf\xe9", "--", "-z"});
+        expected += NullTerminatedLine("failed", "경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)",
+                                       dir / "latin1 caf\xe9") +
+                    NullTerminatedLine("failed", "작업파일이 없거나 파일이 아닙니다.(2)", "-z");
+        run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, "");
+
+        // Messages on standard error stay lines, with the path quoted.
+        const std::string missing = dir / "no\npassword";
+        run = RunCli({"check", option, "--password-file", missing, scrambled});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("cannot read the password file " + cli::QuoteForOutput(missing) +
+                               ": No such file or directory\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find('\0'), std::string::npos);
+
+        ASSERT_EQ(RunCli({"restore", big + ".vnv"}).exitCode, 0);
+    }
+    EXPECT_FALSE(Exists(dir / "X"));
 }
 
 TEST(CliInputs, AFailedWriteToStandardOutputExitsOne) {
