@@ -9,7 +9,8 @@ namespace varnok::cli {
 
 namespace {
 
-// Characters special to a shell wherever they stand in a word.
+// Characters that make ls quote a name wherever they stand: each is special to some shell in
+// some place of a word ('=' in an assignment, '^' in old Bourne shells, '!' in bash's history).
 constexpr std::string_view kShellSpecial = " !\"$&'()*;<=>?[\\^`|";
 
 // The ASCII characters besides letters and digits that ls leaves as they are inside double
