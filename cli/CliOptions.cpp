@@ -4,7 +4,8 @@ namespace varnok::cli {
 
 const char kUsage[] =
     "usage: varnok-cli <scramble|restore|check|recover> [--password-file FILE]\n"
-    "                  [--overwrite | --same-folder | --output-dir DIR] FILE...\n";
+    "                  [--overwrite | --same-folder | --output-dir DIR] [-z | --null]\n"
+    "                  FILE...\n";
 
 const char kHelpText[] =
     "Scrambles files so that ordinary programs no longer recognise them, and restores and\n"
@@ -32,16 +33,22 @@ const char kHelpText[] =
     "  --same-folder         write a new file beside FILE (FILE.vnv; FILE without .vnv;\n"
     "                        name_dec.ext for older formats)\n"
     "  --output-dir DIR      write a new file into DIR\n"
+    "  -z, --null            end each result line in a NUL byte instead of a newline and\n"
+    "                        print the path in it exactly as it is, never quoted\n"
     "  --help                show this help and exit\n"
     "  --version             show the version and exit\n"
     "Check and recover ignore the output options.\n"
     "\n"
     "Output: one line per FILE, in order: 'ok' or 'failed', a TAB, the result text, a TAB,\n"
     "and the file's path after the job (its new name after an in-place scramble or restore).\n"
-    "A path holding control characters (newline, TAB, ...) or bytes that are not UTF-8 is\n"
-    "printed as one shell word, quoted as 'ls --quoting-style=shell-escape' quotes it, so\n"
-    "every FILE gives one line of three fields. A progress bar is drawn on standard error\n"
-    "when it is a terminal. Only regular files are worked on: FIFOs, sockets and devices are\n"
+    "The path is one shell word: one holding spaces, quotes or other characters special to\n"
+    "a shell, control characters or bytes that are not UTF-8 is quoted the way\n"
+    "'ls --quoting-style=shell-escape' quotes a name in a UTF-8 locale, so every FILE gives\n"
+    "one line of three fields and bash turns the word back into the path:\n"
+    "eval \"printf %s $word\". With -z each line ends in a NUL byte instead, and the path\n"
+    "after the second TAB is printed exactly as it is; messages on standard error stay\n"
+    "lines with quoted paths. A progress bar is drawn on standard error when it is a\n"
+    "terminal. Only regular files are worked on: FIFOs, sockets and devices are\n"
     "refused at once. Standard error also tells the system's reason for a failed read,\n"
     "write or sync (e.g. 'No space left on device') and what finishing an interrupted job\n"
     "did before a command.\n"
@@ -121,6 +128,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         }
         if (arg == "--") {
             filesOnly = true;
+            continue;
+        }
+        if (arg == "-z" || arg == "--null") {
+            options.nullTerminated = true;
             continue;
         }
         OutputMode mode;

@@ -1,6 +1,6 @@
 // The command line of varnok-cli:
 //   varnok-cli <scramble|restore|check|recover> [--password-file FILE]
-//              [--overwrite | --same-folder | --output-dir DIR] FILE...
+//              [--overwrite | --same-folder | --output-dir DIR] [-z | --null] FILE...
 #pragma once
 
 #include <string>
@@ -20,6 +20,7 @@ struct CliOptions {
     std::string passwordFile;  // empty: no password (the default key); "-": standard input
     OutputMode outputMode = OutputMode::Overwrite;
     std::string outputDir;
+    bool nullTerminated = false;  // -z: result lines end in NUL and hold the path as it is
     std::vector<std::string> files;  // as given, in order
 };
 

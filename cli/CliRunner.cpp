@@ -51,9 +51,11 @@ bool BuildOption(const CliOptions& options, EncDecOption& option, std::string& e
     return true;
 }
 
-// Standard output, and the reason of the first write to it that failed (0: none did).
+// Standard output, how its result lines end, and the reason of the first write to it that
+// failed (0: none did).
 struct ResultStream {
     std::FILE* file;
+    bool nullTerminated = false;  // -z
     int firstError = 0;
 
     // Writes and flushes, keeping the reason of a failure.
@@ -75,15 +77,21 @@ struct ResultStream {
     }
 };
 
-// One result line: status, result text and path, TAB-separated; the path quoted when it holds
-// control characters, so that the line and its fields stay whole.
+// One result line: status, result text and path, TAB-separated. The path is quoted as one shell
+// word, so that the line and its fields stay whole; with -z the line ends in a NUL, which no
+// path holds, and the path goes out as it is.
 void PrintLine(ResultStream& out, bool ok, const std::u16string& text, const std::string& path) {
     std::string utf8;
     Utf16ToUtf8(text, utf8);
-    out.Write(std::string(ok ? "ok" : "failed") + "\t" + utf8 + "\t" + QuoteForOutput(path) + "\n");
+    const std::string fields = std::string(ok ? "ok" : "failed") + "\t" + utf8 + "\t";
+    if (out.nullTerminated) {
+        out.Write(fields + path + '\0');
+    } else {
+        out.Write(fields + QuoteForOutput(path) + "\n");
+    }
 }
 
-// A note on standard error about one file.
+// A note on standard error about one file: a line for a person, its path quoted even with -z.
 void Note(std::FILE* err, const std::string& path, const std::string& text) {
     std::fprintf(err, "varnok-cli: %s: %s\n", QuoteForOutput(path).c_str(), text.c_str());
 }
@@ -139,7 +147,7 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     CliOptions options;
     std::string error;
     if (!ParseCommandLine(args, options, error)) return UsageError(err, error);
-    ResultStream results{out};
+    ResultStream results{out, options.nullTerminated};
     if (options.action == CliOptions::Action::Help) {
         results.Write(std::string(kUsage) + "\n" + kHelpText);
         return results.Reached(err) ? kExitSuccess : kExitSomeFailed;

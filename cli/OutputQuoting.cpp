@@ -1,55 +1,57 @@
 #include "OutputQuoting.h"
 
-#include <cstdint>
+#include <vector>
+
+#include "BraceExpansion.h"
+#include "PathCharacters.h"
 
 namespace varnok::cli {
 
 namespace {
 
-// The length of the valid UTF-8 character at the start of `text` and its code point; 0 when
-// the bytes there are not one (a stray byte, a cut or overlong sequence, a surrogate).
-size_t DecodeCharacter(std::string_view text, uint32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    size_t length;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        cp = b0 & 0x1F;
-        length = 2;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        cp = b0 & 0x0F;
-        length = 3;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        cp = b0 & 0x07;
-        length = 4;
-    } else {
-        return 0;
+// Characters that make ls quote a name wherever they stand: each is special to some shell in
+// some place of a word ('=' in an assignment, '^' in old Bourne shells, '!' in bash's history).
+constexpr std::string_view kShellSpecial = " !\"$&'()*;<=>?[\\^`|";
+
+// The ASCII characters besides letters and digits that ls leaves as they are inside double
+// quotes.
+constexpr std::string_view kPlainInDoubleQuotes = " %+,-./:@]_'";
+
+bool IsQuote(const PathCharacter& c) { return c.bytes == "'"; }
+
+bool AllPrintable(const std::vector<PathCharacter>& characters) {
+    for (const PathCharacter& c : characters) {
+        if (!c.printable) return false;
     }
-    if (text.size() < length) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr uint32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
+    return true;
 }
 
-bool IsControl(uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+bool NeedsQuoting(std::string_view path, const std::vector<PathCharacter>& characters) {
+    // A word that starts with '#' is a comment and one that starts with '~' a home folder; a
+    // lone brace is a reserved word.
+    return path.empty() || path.find_first_of(kShellSpecial) != std::string_view::npos ||
+           path[0] == '#' || path[0] == '~' || path == "{" || path == "}" ||
+           !AllPrintable(characters) || BashExpandsBraces(path);
+}
 
-// Splits the text into characters: `visit(bytes, escaped)` for each, where `escaped` says that
-// it must be written as an escape (a control character, or one byte that is not UTF-8).
-template <typename Visit>
-void ForEachCharacter(std::string_view text, Visit visit) {
-    while (!text.empty()) {
-        uint32_t cp = 0;
-        const size_t length = DecodeCharacter(text, cp);
-        const size_t take = length == 0 ? 1 : length;
-        visit(text.substr(0, take), length == 0 || IsControl(cp));
-        text.remove_prefix(take);
+bool FitsInDoubleQuotes(std::string_view path, const std::vector<PathCharacter>& characters) {
+    if (path.find('\'') == std::string_view::npos || !AllPrintable(characters)) return false;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        const bool alphanumeric =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool plain = c >= 0x80 || alphanumeric ||
+                           kPlainInDoubleQuotes.find(static_cast<char>(c)) != std::string_view::npos;
+        if (!plain && !(i == 0 && (c == '#' || c == '~'))) return false;
     }
+    return true;
+}
+
+std::string InDoubleQuotes(std::string_view path) {
+    std::string out = "\"";
+    out += path;
+    out += '"';
+    return out;
 }
 
 void AppendEscape(std::string& out, std::string_view bytes) {
@@ -70,43 +72,42 @@ void AppendEscape(std::string& out, std::string_view bytes) {
     }
 }
 
+std::string InSingleQuotes(const std::vector<PathCharacter>& characters) {
+    bool holdsQuote = false;
+    for (const PathCharacter& c : characters) holdsQuote |= IsQuote(c);
+    const bool startsPlain =
+        !characters.empty() && characters.front().printable && !IsQuote(characters.front());
+    // ls writes a name that holds a single quote twice, and the second writing starts in the
+    // state the first one ended in: after a final escape, as if an escape part were open. Before
+    // an ordinary first character that gives one pair of empty quotes more, kept so that the
+    // bytes match; before an escape it loses that part's opening '$', which is not copied.
+    bool inEscapePart = holdsQuote && !characters.back().printable && startsPlain;
+    std::string out = "'";
+    for (const PathCharacter& c : characters) {
+        if (!c.printable) {
+            if (!inEscapePart) out += "'$'";  // close the plain part, open an escape part
+            inEscapePart = true;
+            AppendEscape(out, c.bytes);
+        } else if (IsQuote(c)) {
+            out += "'\\''";  // close the part, a quoted quote, open a plain part
+            inEscapePart = false;
+        } else {
+            if (inEscapePart) out += "''";  // close the escape part, open a plain part
+            inEscapePart = false;
+            out += c.bytes;
+        }
+    }
+    out += '\'';
+    return out;
+}
+
 }  // namespace
 
 std::string QuoteForOutput(std::string_view path) {
-    bool needsQuoting = false;
-    ForEachCharacter(path, [&](std::string_view, bool escaped) { needsQuoting |= escaped; });
-    if (!needsQuoting) return std::string(path);
-
-    // ls prints one pair of empty quotes more at the start when the name holds a single quote,
-    // ends in an escape and starts with a plain character; the same bytes here let a script
-    // compare the two. (When such a name starts with an escape, ls drops that escape's $; it is
-    // kept here, so that the word always reads back as the name.)
-    bool holdsQuote = false, endsInEscape = false, startsPlain = false, first = true;
-    ForEachCharacter(path, [&](std::string_view bytes, bool escaped) {
-        const bool quote = !escaped && bytes == "'";
-        if (first) startsPlain = !escaped && !quote;
-        first = false;
-        holdsQuote |= quote;
-        endsInEscape = escaped;
-    });
-    std::string out = holdsQuote && endsInEscape && startsPlain ? "'''" : "'";
-    bool inEscape = false;  // inside a $'...' part
-    ForEachCharacter(path, [&](std::string_view bytes, bool escaped) {
-        if (escaped) {
-            if (!inEscape) out += "'$'";  // close the plain part, open an escape part
-            inEscape = true;
-            AppendEscape(out, bytes);
-        } else if (bytes == "'") {
-            out += "'\\''";  // close the part, a quoted quote, open a plain part
-            inEscape = false;
-        } else {
-            if (inEscape) out += "''";  // close the escape part, open a plain part
-            inEscape = false;
-            out += bytes;
-        }
-    });
-    out += '\'';
-    return out;
+    const std::vector<PathCharacter> characters = SplitCharacters(path);
+    if (!NeedsQuoting(path, characters)) return std::string(path);
+    if (FitsInDoubleQuotes(path, characters)) return InDoubleQuotes(path);
+    return InSingleQuotes(characters);
 }
 
 std::string NameForMessage(std::string_view path) {

@@ -27,4 +27,10 @@ inline std::string ResultLine(const std::string& status, const std::string& text
     return status + "\t" + text + "\t" + path + "\n";
 }
 
+// The line varnok-cli -z prints for one file: the path as it is, the line ended by a NUL.
+inline std::string NullTerminatedLine(const std::string& status, const std::string& text,
+                                      const std::string& path) {
+    return status + "\t" + text + "\t" + path + '\0';
+}
+
 }  // namespace varnok::test

@@ -1,6 +1,7 @@
 // varnok-cli at the edges of its input and output: password sources that cannot be read, names
-// with control characters, a standard output that cannot be written, objects that are not
-// files, sets of pieces beyond the open-file limit. The real binary on real files.
+// that must be quoted to stay one field (or, with -z, printed as they are), a standard output
+// that cannot be written, objects that are not files, sets of pieces beyond the open-file
+// limit. The real binary on real files.
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 
 #include "CliProcess.h"
 #include "OutputQuoting.h"
+#include "ShellWords.h"
 #include "StandardStreams.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
@@ -101,25 +103,27 @@ TEST(CliInputs, PasswordSourcesThatCannotBeReadAreUsageErrors) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
 }
 
-TEST(CliInputs, PathsWithControlCharactersAreQuotedAsLsQuotesThem) {
+TEST(CliInputs, PrintedPathsAreShellWordsThatReadBackAsThePath) {
     TempDir dir;
-    // ls prints an extra pair of empty quotes for a name with a single quote that ends in an
-    // escape ("it's\n", and "'\n" and "\n'\n" behind the folder); the same bytes come out here.
-    const std::string cases[] = {
+    const std::string names[] = {
+        // Control characters; ls prints an extra pair of empty quotes for a name with a single
+        // quote that ends in an escape ("it's\n", and "'\n" and "\n'\n" behind the folder).
         "a\nb",      "\n",         "tab\t",     "a\tb\tc",     "x\x01y\x7f", "\x1b[31mred",
         "한\n글",    "a\\b\n",     "\xc2\x85z", "\xffq\n",      "'\n",         "\na'",
-        "a\nb'c",    "a\n'b",       "it's\n",    "\n'\n",       "$HOME\n`x`",
+        "a\nb'c",    "a\n'b",       "it's\n",    "\n'\n",       "$HOME\n`x`", "v\vt",
+        // Characters special to a shell.
+        "a b",       "it's",        "변조 파일", "$x",          "z$(touch X).bin",
+        "'x'$'\\n''y.bin'",         "x\ny.bin",  "a;b&c|d",     "*?[x]",       "{a,b}.bin",
+        // Nothing to quote but the folder part.
+        "plain.bin",
     };
-    std::vector<std::string> args = {"check"};
-    for (const std::string& name : cases) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
         WriteFile(dir / name, Bytes(100, 1));
-        args.push_back(dir / name);
+        paths.push_back(dir / name);
     }
-    // Names without control characters print exactly as given.
-    for (const std::string plain : {"a b", "it's", "변조 파일", "$x"}) {
-        WriteFile(dir / plain, Bytes(100, 1));
-        args.push_back(dir / plain);
-    }
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), paths.begin(), paths.end());
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.exitCode, 1);
 
@@ -130,48 +134,99 @@ TEST(CliInputs, PathsWithControlCharactersAreQuotedAsLsQuotesThem) {
         lines.push_back(run.out.substr(start, end - start));
         start = end + 1;
     }
-    ASSERT_EQ(lines.size(), args.size() - 1) << "one line per file";
+    ASSERT_EQ(lines.size(), paths.size()) << "one line per file";
+    const std::vector<std::string> lsWords = LsWords("/", paths);
+    ASSERT_EQ(lsWords.size(), paths.size());
+    std::vector<std::string> printed;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& name = args[i + 1];
-        SCOPED_TRACE(SingleQuoted(name));
+        const std::string& path = paths[i];
+        SCOPED_TRACE(Visible(path));
         const size_t first = lines[i].find('\t');
         const size_t second = lines[i].find('\t', first + 1);
         ASSERT_NE(second, std::string::npos);
-        const std::string printed = lines[i].substr(second + 1);
-        EXPECT_EQ(printed.find('\t'), std::string::npos) << "three fields";
-        const bool utf8 = name.find('\xff') == std::string::npos;
+        printed.push_back(lines[i].substr(second + 1));
+        EXPECT_EQ(printed.back().find('\t'), std::string::npos) << "three fields";
+        const bool utf8 = path.find('\xff') == std::string::npos;
         EXPECT_EQ(lines[i].substr(0, second),
                   utf8 ? "failed\t변조된 파일이 아니거나 손상된 파일입니다."
                        : "failed\t경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)");
-        if (i >= std::size(cases)) {
-            EXPECT_EQ(printed, name);
-            continue;
+        // The word ls prints, unless bash would not read that one back.
+        if (ReadsBackAs(lsWords[i], path)) {
+            EXPECT_EQ(printed.back(), lsWords[i]);
+        } else {
+            EXPECT_NE(printed.back(), lsWords[i]);
         }
-        EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + printed)), name);
-        EXPECT_EQ(printed + "\n", Shell("LC_ALL=C.UTF-8 ls -d --quoting-style=shell-escape -- " +
-                                        SingleQuoted(name)));
     }
+    EXPECT_EQ(printed.back(), paths.back()) << "a plain path is printed as it is";
+    // Read back, the fields give every path and run nothing.
+    EXPECT_EQ(BashReadBack(printed, dir.path()), paths);
+    EXPECT_FALSE(Exists(dir / "X"));
 }
 
 TEST(CliInputs, QuotedNamesAlwaysReadBackAsTheName) {
     // Relative names starting with a control character: ls 9.1 drops the $ of the first escape
-    // when the name also holds a quote and ends in an escape; the form here reads back.
+    // when the name also holds a quote and ends in an escape; the form here reads back. A name
+    // that is not one plain shell word as it stands, an empty one too, is quoted.
     struct Case {
         std::string name, quoted;
     };
     const Case cases[] = {
         {"\n'\n", "''$'\\n'\\'''$'\\n'"},
         {"\t'x", "''$'\\t'\\''x'"},
-        {"plain name", "plain name"},
-        {"", ""},
+        {"plain name", "'plain name'"},
+        {"", "''"},
     };
     for (const Case& c : cases) {
         const std::string quoted = cli::QuoteForOutput(c.name);
         EXPECT_EQ(quoted, c.quoted);
-        if (c.name != c.quoted) {
-            EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
-        }
+        EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
     }
+}
+
+TEST(CliInputs, NullTerminatedLinesHoldThePathsAsTheyAre) {
+    TempDir dir;
+    const std::string big = dir / "two\nlines, it's.bin";
+    WriteFile(big, RandomBytes(kSmallest, 54));
+    const std::string notScrambled = "변조된 파일이 아니거나 손상된 파일입니다.";
+    for (const char* option : {"-z", "--null"}) {
+        SCOPED_TRACE(option);
+        const std::string scrambled = big + ".vnv";
+        CliRun run = RunCli({"scramble", option, big});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, NullTerminatedLine("ok", kScrambled, scrambled));
+
+        // The option may stand among the files; after "--" a "-z" is a file's name.
+        std::vector<std::string> args = {"check", scrambled, option};
+        std::string expected = NullTerminatedLine("ok", kChecked, scrambled);
+        for (const std::string name : {"tab\there", "it's", "z$(touch X).bin", "{a,b}", "a\\b"}) {
+            WriteFile(dir / name, Bytes(100, 1));
+            args.push_back(dir / name);
+            expected += NullTerminatedLine("failed", notScrambled, dir / name);
+        }
+        WriteFile(dir / "latin1 caf\xe9", Bytes(100, 1));
+        args.insert(args.end(), {dir / "latin1 caf\xe9", "--", "-z"});
+        expected += NullTerminatedLine("failed", "경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)",
+                                       dir / "latin1 caf\xe9") +
+                    NullTerminatedLine("failed", "작업파일이 없거나 파일이 아닙니다.(2)", "-z");
+        run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, "");
+
+        // Messages on standard error stay lines, with the path quoted.
+        const std::string missing = dir / "no\npassword";
+        run = RunCli({"check", option, "--password-file", missing, scrambled});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("cannot read the password file " + cli::QuoteForOutput(missing) +
+                               ": No such file or directory\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find('\0'), std::string::npos);
+
+        ASSERT_EQ(RunCli({"restore", big + ".vnv"}).exitCode, 0);
+    }
+    EXPECT_FALSE(Exists(dir / "X"));
 }
 
 TEST(CliInputs, AFailedWriteToStandardOutputExitsOne) {

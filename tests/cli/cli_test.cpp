@@ -55,6 +55,7 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--password-file"), std::string::npos);
     EXPECT_NE(help.out.find("not encryption"), std::string::npos);
+    EXPECT_NE(help.out.find("-z, --null"), std::string::npos);
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("varnok-cli ", 0), 0u);
