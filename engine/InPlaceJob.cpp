@@ -308,19 +308,22 @@ bool InPlaceJob::Seal(EncDecWork& work) {
 }
 
 bool InPlaceJob::Unchanged(EncDecWork& work, const FileStamp* stamp) {
+    FileStamp own;
+    if (!GetStamp(file_, own)) return false;
+    const Answer name = NameHolds(work, record_.nameBefore, own);
+    if (name == Answer::Unknown) return false;
+    if (name == Answer::No) changed_ = true;
+    const uint64_t endAt = record_.kind == kScramble ? record_.sizeBefore : record_.sizeAfter;
+    std::vector<uint8_t> end(record_.endBytes.size());
+    if (!changed_ && work.files->ReadAt(file_, end.data(), end.size(), endAt) != end.size()) {
+        return false;
+    }
+    if (end != record_.endBytes) changed_ = true;
+    // The size and the change time last, right before the step they guard.
     FileStamp now;
     if (!GetStamp(file_, now)) return false;
     const uint64_t size = sealed_ ? record_.sizeAfter : record_.sizeBefore;
-    const uint64_t endAt = record_.kind == kScramble ? record_.sizeBefore : record_.sizeAfter;
-    const Answer name = NameHolds(work, record_.nameBefore, now);
-    if (name == Answer::Unknown) return false;
-    if (name == Answer::No || now.size != size || (stamp && !(*stamp == now))) {
-        changed_ = true;
-        return false;
-    }
-    std::vector<uint8_t> end(record_.endBytes.size());
-    if (work.files->ReadAt(file_, end.data(), end.size(), endAt) != end.size()) return false;
-    if (end != record_.endBytes) changed_ = true;
+    if (now.size != size || (stamp && !(*stamp == now))) changed_ = true;
     return !changed_;
 }
 
@@ -352,6 +355,15 @@ bool InPlaceJob::Commit(EncDecWork& work) {
             changed_ = true;
             files.MoveNoReplace(work.folder, after, before);
             return false;
+        }
+        // Bytes appended in that moment would stand behind a scramble's trailer, where no
+        // restore finds them: the file moves back and the job rolls back, keeping them. (A
+        // restore's cut is behind it; what was appended stays at the end of its content.)
+        uint64_t size = 0;
+        if (record_.kind == kScramble && work.files->GetSize(file_, size) &&
+            size != record_.sizeAfter) {
+            changed_ = true;
+            return !files.MoveNoReplace(work.folder, after, before);
         }
         // A move that is not durable is taken back, and the job rolls back; a file that cannot
         // move back stays finished under its new name.
