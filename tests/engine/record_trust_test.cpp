@@ -1,0 +1,226 @@
+// Which recovery records a job acts on. A record can rewrite a file's blocks, write or cut its
+// end and rename it, so only one this user could have written counts: a regular file reached
+// without a symbolic link, with one name, writable by its owner alone, whose fields describe
+// exactly a job of this program. Anything else under a record's name is left alone with a note
+// naming it: it never changes the file and never blocks the user's own job, which then keeps
+// its record under a name of its own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "EngineRunner.h"
+#include "FaultyFiles.h"
+#include "InPlacePlan.h"
+#include "Messages.h"
+#include "RecoveryRecord.h"
+#include "SideFiles.h"
+#include "TestFiles.h"
+#include "fixtures/InPlaceScenarios.h"
+
+namespace varnok::test {
+namespace {
+
+// A record decoded, changed and encoded again (its header checksum made right), the unit
+// checksums behind it kept.
+Bytes Rewritten(const Bytes& record, const std::function<void(RecoveryRecord&)>& change) {
+    RecoveryRecord decoded;
+    size_t length = 0;
+    EXPECT_TRUE(DecodeRecordHeader(record.data(), record.size(), decoded, length));
+    change(decoded);
+    const std::vector<uint8_t> header = EncodeRecordHeader(decoded);
+    Bytes out(header.begin(), header.end());
+    out.insert(out.end(), record.begin() + static_cast<std::ptrdiff_t>(length), record.end());
+    return out;
+}
+
+// A file left in the middle of an in-place scramble (every write from the thirtieth on failed,
+// so the job could not roll back), with its record beside it: a record a recovery acts on.
+class PlantedRecords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scenario = MakeInPlaceScenario("Method3Scramble");
+        WriteFile(Work(), scenario.before);
+        FaultyFiles failing(Fault{OpKind::Write, 30, FaultMode::Eio, true});
+        ASSERT_EQ(RunJob(Work(), Setup(kScramble, &failing)).result, 0);
+        ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
+        record = ReadFile(Record());
+        middle = ReadFile(Work());
+        ASSERT_NE(middle, scenario.before);
+    }
+
+    std::string Work() const { return dir / scenario.workName; }
+    std::string Record() const { return U8(RecordPath(U16(Work()))); }
+    JobSetup Setup(int32_t kind, platform::FileSystem* files = nullptr) const {
+        return {.kind = kind, .password = scenario.password, .files = files};
+    }
+    std::vector<std::string> NoteOn(const std::string& path, const char16_t* reason) const {
+        return {path + ": " + U8(reason)};
+    }
+    // A recovery leaves the folder as it is and names what it left alone; a check runs.
+    void ExpectLeftAlone(const char16_t* reason, const std::string& what,
+                         const std::string& noted = "") {
+        const auto before = Snapshot(dir.path());
+        const JobResult recovered = RunRecover(Work(), Setup(kScramble));
+        EXPECT_EQ(recovered.result, 1) << what;
+        EXPECT_EQ(recovered.text, msg::kRecoveryNone) << what;
+        EXPECT_EQ(recovered.notes, NoteOn(noted.empty() ? Record() : noted, reason)) << what;
+        const JobResult checked = RunJob(Work(), Setup(kCheck));
+        EXPECT_EQ(checked.text, msg::kNotScrambled) << what;
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
+    }
+    // A record back as the job wrote it is acted on: the file is as it was before the job.
+    void ExpectRolledBackWith(const Bytes& own) {
+        std::remove(Record().c_str());
+        WriteFile(Record(), own);
+        ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
+        const JobResult recovered = RunRecover(Work(), Setup(kScramble));
+        EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
+        EXPECT_EQ(ReadFile(Work()), scenario.before);
+    }
+
+    TempDir dir{MemoryFolder()};
+    InPlaceScenario scenario;
+    Bytes record;
+    Bytes middle;
+};
+
+TEST_F(PlantedRecords, ARecordOthersCouldHaveWrittenIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        const char16_t* reason;
+    };
+    const std::string elsewhere = dir / "elsewhere";
+    const Case cases[] = {
+        {"writable by its group", [](const std::string& p) { chmod(p.c_str(), 0620); },
+         msg::kSideFileWritableByOthers},
+        {"writable by everyone", [](const std::string& p) { chmod(p.c_str(), 0602); },
+         msg::kSideFileWritableByOthers},
+        {"a second name", [&](const std::string& p) { link(p.c_str(), elsewhere.c_str()); },
+         msg::kSideFileManyNames},
+        {"a symbolic link to it",
+         [&](const std::string& p) {
+             rename(p.c_str(), elsewhere.c_str());
+             symlink(elsewhere.c_str(), p.c_str());
+         },
+         msg::kSideFileIsLink},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Record(), record);
+        ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
+        c.plant(Record());
+        ExpectLeftAlone(c.reason, c.what);
+        std::remove(Record().c_str());
+        std::remove(elsewhere.c_str());
+    }
+    ExpectRolledBackWith(record);
+}
+
+TEST_F(PlantedRecords, ARecordOfNoJobThisProgramRunsIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(RecoveryRecord&)> change;
+    };
+    const Case cases[] = {
+        {"no regions", [](RecoveryRecord& r) { r.runs = {{0, r.blockLength, 0}}; }},
+        {"a region the job does not rewrite", [](RecoveryRecord& r) { r.runs[1].first -= 512; }},
+        {"a scramble that keeps its name", [](RecoveryRecord& r) { r.nameAfter = r.nameBefore; }},
+        {"a scramble to another name", [](RecoveryRecord& r) { r.nameAfter = u"x.vnv"; }},
+        {"end bytes that are no trailer", [](RecoveryRecord& r) { r.endBytes.assign(32, 'X'); }},
+        {"a trailer of another count", [](RecoveryRecord& r) { r.endBytes[8] = 2; }},
+        {"the sizes of another job",
+         [](RecoveryRecord& r) {
+             r.sizeBefore -= 32;
+             r.sizeAfter -= 32;
+         }},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Record(), Rewritten(record, [&](RecoveryRecord& r) {
+                      c.change(r);
+                      CountUnits(r, r.unitCount);
+                  }));
+        ExpectLeftAlone(msg::kSideFileNotARecord, c.what);
+    }
+    // A trailer of the right shape whose checksum is not that of the blocks before the job:
+    // every unit is in one state or the other, so the password is right, but no scramble wrote
+    // those bytes.
+    WriteFile(Record(), Rewritten(record, [](RecoveryRecord& r) {
+                  r.endBytes[16] = r.endBytes[16] == '0' ? '1' : '0';
+              }));
+    ExpectLeftAlone(msg::kSideFileNotARecord, "a trailer that carries another checksum");
+    ExpectRolledBackWith(record);
+}
+
+TEST_F(PlantedRecords, SomethingElseUnderARecordsNameNeverBlocksAJob) {
+    // The file as it was, the record kept aside: what stands at the record's name is all
+    // there is.
+    WriteFile(Work(), scenario.before);
+    std::remove(Record().c_str());
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         msg::kSideFileNotRegular},
+        {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0700); },
+         msg::kSideFileNotRegular},
+        {"bytes of no record", [](const std::string& p) { WriteFile(p, Bytes(100, 'x')); },
+         msg::kSideFileNotARecord},
+        {"a link to nowhere", [](const std::string& p) { symlink("nowhere", p.c_str()); },
+         msg::kSideFileIsLink},
+    };
+    for (const Case& c : cases) {
+        c.plant(Record());
+        // The scramble keeps its record under a name of its own, and finishes.
+        const JobResult scrambled = RunJob(Work(), Setup(kScramble));
+        EXPECT_EQ(scrambled.result, 1) << c.what << ": " << U8(scrambled.text);
+        EXPECT_EQ(scrambled.notes, NoteOn(Record(), c.reason)) << c.what;
+        const JobResult restored = RunJob(Work() + ".vnv", Setup(kRestore));
+        EXPECT_EQ(restored.result, 1) << c.what << ": " << U8(restored.text);
+        EXPECT_EQ(ReadFile(Work()), scenario.before) << c.what;
+        // Only the planted thing is left beside the file.
+        struct stat st;
+        EXPECT_EQ(lstat(Record().c_str(), &st), 0) << c.what;
+        EXPECT_EQ(Snapshot(dir.path()).size(), c.reason == msg::kSideFileNotARecord ? 2u : 1u)
+            << c.what;
+        if (S_ISDIR(st.st_mode)) {
+            rmdir(Record().c_str());
+        } else {
+            std::remove(Record().c_str());
+        }
+    }
+}
+
+TEST_F(PlantedRecords, ARecordBeingWrittenThatIsNotTheUsersOwnNeverBlocksAScramble) {
+    WriteFile(Work(), scenario.before);
+    std::remove(Record().c_str());
+    const std::string temp = U8(RecordTempPath(U16(Work())));
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    const JobResult scrambled = RunJob(Work(), Setup(kScramble));
+    EXPECT_EQ(scrambled.result, 1) << U8(scrambled.text);
+    struct stat st;
+    EXPECT_EQ(lstat(temp.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(Snapshot(dir.path()).size(), 1u);
+}
+
+TEST_F(PlantedRecords, AFileWithTwoNamesFindsTheRecordOfItsOtherName) {
+    const std::string second = dir / "b.bin";
+    ASSERT_EQ(link(Work().c_str(), second.c_str()), 0);
+    const JobResult recovered = RunRecover(second, Setup(kScramble));
+    EXPECT_EQ(recovered.result, 1) << U8(recovered.text);
+    EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
+    EXPECT_EQ(ReadFile(second), scenario.before);
+    EXPECT_FALSE(Exists(Record()));
+}
+
+}  // namespace
+}  // namespace varnok::test
