@@ -6,6 +6,7 @@
 // Actions "during a batch" run when the progress bar first moves in a given row: the engine's
 // position reaches the bar through a blocking call, so the action runs on the user-interface
 // thread while the worker waits in the middle of that row's job.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -221,6 +223,38 @@ private slots:
         } else if (batch == "restore in place") {
             QVERIFY(ReadFile(big) == LargeContent());
         }
+    }
+
+    // A new file is no more open than the file it was made from, whichever folder it goes to.
+    void newFilesKeepTheSourcesPermissions() {
+        const mode_t mask = umask(022);
+        TempDir dir;
+        QDir().mkdir(Q(dir / "out"));
+        const std::map<std::string, mode_t> modes = {
+            {"private.bin", 0600}, {"group.bin", 0640}, {"open.bin", 0644}};
+        for (const auto& [name, mode] : modes) {
+            WriteLarge(dir / name);
+            QCOMPARE(chmod((dir / name).c_str(), mode), 0);
+        }
+        for (const char* output : {"beside", "into a folder"}) {
+            BatchWindow window;
+            for (const auto& [name, mode] : modes) window.Add({dir / name});
+            const bool beside = std::string(output) == "beside";
+            if (beside) {
+                window.Choose("1007");
+            } else {
+                QVERIFY(DropUrls(window.Find<CMyEdit>("1005"), FileUrls({dir / "out"})));
+            }
+            QVERIFY(window.Run());
+            for (const auto& [name, mode] : modes) {
+                const std::string made = (beside ? dir / name : dir / ("out/" + name)) + ".vnv";
+                struct stat st;
+                QCOMPARE(stat(made.c_str(), &st), 0);
+                QCOMPARE(st.st_mode & 07777, mode);
+                if (beside) QCOMPARE(std::remove(made.c_str()), 0);
+            }
+        }
+        umask(mask);
     }
 
     // The counter names each file in turn and keeps the last; the six controls are disabled

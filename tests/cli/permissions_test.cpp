@@ -1,0 +1,132 @@
+// The permissions of what varnok-cli makes: a new file (a scrambled copy, a restored file,
+// beside the source or in another folder) takes the source's permission bits under the umask
+// and its user attributes; a file worked on in place keeps its own; a recovery record is never
+// readable by anyone but its owner.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CliProcess.h"
+#include "EngineRunner.h"
+#include "SideFiles.h"
+#include "TestFiles.h"
+#include "platform/FileSystem.h"
+
+namespace varnok::test {
+namespace {
+
+constexpr uint64_t kSmallest = 20'480'000;
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string Attribute(const std::string& path) {
+    char value[64] = {};
+    const ssize_t n = getxattr(path.c_str(), "user.origin", value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<size_t>(n)) : std::string();
+}
+
+TEST(Permissions, NewFilesAreNoMoreOpenThanTheirSource) {
+    TempDir dir;
+    const std::string source = dir / "a.bin";
+    const std::string out = dir / "out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    const Bytes content = RandomBytes(kSmallest, 61);
+    for (const mode_t umaskBits : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        for (const mode_t mode : {0600, 0640, 0644, 0604, 0660, 0750}) {
+            const std::string what = "mode " + std::to_string(mode) + " under umask " +
+                                     std::to_string(umaskBits);
+            const auto underUmask = [umaskBits] { umask(umaskBits); };
+            WriteFile(source, content);
+            ASSERT_EQ(chmod(source.c_str(), mode), 0);
+            // Attributes travel with the permissions where the file system keeps them.
+            const bool attributes =
+                setxattr(source.c_str(), "user.origin", "cam", 3, 0) == 0;
+            const mode_t expected = mode & ~umaskBits;
+
+            CliRun run = RunCli({"scramble", "--same-folder", source}, "", underUmask);
+            ASSERT_EQ(run.exitCode, 0) << what << run.out << run.err;
+            EXPECT_EQ(ModeOf(source + ".vnv"), expected) << what << ", beside";
+            if (attributes) {
+                EXPECT_EQ(Attribute(source + ".vnv"), "cam") << what;
+            }
+
+            run = RunCli({"scramble", "--output-dir", out, source}, "", underUmask);
+            ASSERT_EQ(run.exitCode, 0) << what << run.out << run.err;
+            EXPECT_EQ(ModeOf(out + "/a.bin.vnv"), expected) << what << ", into a folder";
+
+            // The restored file takes the scrambled copy's permissions in turn.
+            ASSERT_EQ(std::remove(source.c_str()), 0);
+            run = RunCli({"restore", "--same-folder", source + ".vnv"}, "", underUmask);
+            ASSERT_EQ(run.exitCode, 0) << what << run.out << run.err;
+            EXPECT_EQ(ModeOf(source), expected & ~umaskBits) << what << ", restored";
+            EXPECT_EQ(ReadFile(source), content) << what;
+
+            // In place the file keeps its own.
+            ASSERT_EQ(chmod(source.c_str(), mode), 0);
+            ASSERT_EQ(std::remove((source + ".vnv").c_str()), 0);
+            run = RunCli({"scramble", source}, "", underUmask);
+            ASSERT_EQ(run.exitCode, 0) << what << run.out << run.err;
+            EXPECT_EQ(ModeOf(source + ".vnv"), mode) << what << ", in place";
+            ASSERT_EQ(std::remove((source + ".vnv").c_str()), 0);
+            ASSERT_EQ(std::remove((out + "/a.bin.vnv").c_str()), 0);
+        }
+    }
+}
+
+// Notes the permission bits of every side file the job creates.
+class SideFileModes : public platform::SystemFileSystem {
+public:
+    platform::FileHandle CreateNew(const platform::Folder& folder,
+                                   const std::u16string& name) override {
+        platform::FileHandle file = SystemFileSystem::CreateNew(folder, name);
+        Note(file);
+        return file;
+    }
+    platform::FileHandle CreateUnique(const platform::Folder& folder, const std::u16string& prefix,
+                                      const std::u16string& suffix,
+                                      std::u16string& name) override {
+        platform::FileHandle file = SystemFileSystem::CreateUnique(folder, prefix, suffix, name);
+        Note(file);
+        return file;
+    }
+    std::vector<mode_t> modes;
+
+private:
+    void Note(const platform::FileHandle& file) {
+        struct stat st;
+        if (file.IsOpen() && fstat(file.fd(), &st) == 0) modes.push_back(st.st_mode & 07777);
+    }
+};
+
+TEST(Permissions, RecordsAndTemporaryFilesAreTheOwnersAlone) {
+    TempDir dir;
+    const std::string source = dir / "a.bin";
+    WriteFile(source, RandomBytes(kSmallest, 62));
+    ASSERT_EQ(chmod(source.c_str(), 0644), 0);
+    const mode_t mask = umask(0);
+    for (const int32_t overwrite : {1, 0}) {
+        SideFileModes files;
+        const JobResult job =
+            RunJob(source, {.kind = kScramble, .overwrite = overwrite, .sameFolder = !overwrite,
+                            .files = &files});
+        ASSERT_EQ(job.result, 1) << U8(job.text);
+        ASSERT_FALSE(files.modes.empty());
+        for (const mode_t mode : files.modes) EXPECT_EQ(mode, 0600u) << overwrite;
+        if (overwrite) {
+            ASSERT_EQ(RunJob(source + ".vnv", {.kind = kRestore}).result, 1);
+        } else {
+            ASSERT_EQ(std::remove((source + ".vnv").c_str()), 0);
+        }
+    }
+    umask(mask);
+}
+
+}  // namespace
+}  // namespace varnok::test
