@@ -129,5 +129,25 @@ TEST(OpenRetries, AFileLetGoAfterTheSecondAttemptIsWorkedOnAtTheThird) {
     }
 }
 
+// A check or a restore of a file another process holds says that it is held (the code of the
+// lock, EAGAIN), never that the file is not scrambled: the look at its last bytes that tells
+// how it was scrambled is an open like any other.
+TEST(OpenRetries, AHeldFileIsReportedAsHeldByEveryKindOfJob) {
+    TempDir dir;
+    const std::string path = dir / "a.bin";
+    WriteFile(path, RandomBytes(20'480'000, 71));
+    ASSERT_EQ(RunJob(path, {.kind = kScramble}).result, 1);
+    const Bytes scrambled = ReadFile(path + ".vnv");
+    for (const int32_t kind : {kCheck, kRestore}) {
+        Holder holder(path + ".vnv", 0);
+        ASSERT_TRUE(holder.ready());
+        const JobResult job = RunJob(path + ".vnv", {.kind = kind});
+        EXPECT_EQ(holder.Finish(), 3) << kind;
+        EXPECT_EQ(job.result, 0) << kind;
+        EXPECT_EQ(job.text, WithCode(msg::kCannotOpen, EAGAIN)) << kind;
+        EXPECT_TRUE(ReadFile(path + ".vnv") == scrambled) << kind;
+    }
+}
+
 }  // namespace
 }  // namespace varnok::test
