@@ -363,7 +363,8 @@ bool InPlaceJob::Commit(EncDecWork& work) {
         if (record_.kind == kScramble && work.files->GetSize(file_, size) &&
             size != record_.sizeAfter) {
             changed_ = true;
-            return !files.MoveNoReplace(work.folder, after, before);
+            // A file that cannot move back stays finished under its new name.
+            if (files.MoveNoReplace(work.folder, after, before)) return false;
         }
         // A move that is not durable is taken back, and the job rolls back; a file that cannot
         // move back stays finished under its new name.

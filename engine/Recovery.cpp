@@ -170,13 +170,14 @@ void RemoveStaleTemps(EncDecWork& work, const Subject& subject) {
     for (const std::u16string& plain : PlainCandidates(subject.name)) {
         std::vector<std::u16string> temps;
         const std::u16string record = RecordName(plain);
-        if (IsOwnSideFile(work, TempNameOf(record), subject.owner)) {
-            NameInfo info;
-            if (!work.files->LookUp(work.folder, record, false, info)) {
-                temps.push_back(TempNameOf(record));
-            }
+        NameInfo info;
+        const bool recordNameTaken = work.files->LookUp(work.folder, record, false, info);
+        if (!recordNameTaken && IsOwnSideFile(work, TempNameOf(record), subject.owner)) {
+            temps.push_back(TempNameOf(record));
         }
-        if (subject.othersMayWrite) {
+        // Records under names of their own are written where the usual name was taken or
+        // others may create names.
+        if (subject.othersMayWrite || recordNameTaken) {
             const std::u16string prefix = OwnRecordPrefix(plain);
             std::vector<std::u16string> own;
             ListNames(work.folder, prefix, own);
