@@ -47,7 +47,7 @@ protected:
         scenario = MakeInPlaceScenario("Method3Scramble");
         WriteFile(Work(), scenario.before);
         FaultyFiles failing(Fault{OpKind::Write, 30, FaultMode::Eio, true});
-        ASSERT_EQ(RunJob(Work(), Setup(kScramble, &failing)).result, 0);
+        ASSERT_EQ(RunJob(Work(), JobWith(kScramble, &failing)).result, 0);
         ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
         record = ReadFile(Record());
         middle = ReadFile(Work());
@@ -56,7 +56,7 @@ protected:
 
     std::string Work() const { return dir / scenario.workName; }
     std::string Record() const { return U8(RecordPath(U16(Work()))); }
-    JobSetup Setup(int32_t kind, platform::FileSystem* files = nullptr) const {
+    JobSetup JobWith(int32_t kind, platform::FileSystem* files = nullptr) const {
         return {.kind = kind, .password = scenario.password, .files = files};
     }
     std::vector<std::string> NoteOn(const std::string& path, const char16_t* reason) const {
@@ -66,11 +66,11 @@ protected:
     void ExpectLeftAlone(const char16_t* reason, const std::string& what,
                          const std::string& noted = "") {
         const auto before = Snapshot(dir.path());
-        const JobResult recovered = RunRecover(Work(), Setup(kScramble));
+        const JobResult recovered = RunRecover(Work(), JobWith(kScramble));
         EXPECT_EQ(recovered.result, 1) << what;
         EXPECT_EQ(recovered.text, msg::kRecoveryNone) << what;
         EXPECT_EQ(recovered.notes, NoteOn(noted.empty() ? Record() : noted, reason)) << what;
-        const JobResult checked = RunJob(Work(), Setup(kCheck));
+        const JobResult checked = RunJob(Work(), JobWith(kCheck));
         EXPECT_EQ(checked.text, msg::kNotScrambled) << what;
         EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
     }
@@ -79,7 +79,7 @@ protected:
         std::remove(Record().c_str());
         WriteFile(Record(), own);
         ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
-        const JobResult recovered = RunRecover(Work(), Setup(kScramble));
+        const JobResult recovered = RunRecover(Work(), JobWith(kScramble));
         EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
         EXPECT_EQ(ReadFile(Work()), scenario.before);
     }
@@ -180,10 +180,10 @@ TEST_F(PlantedRecords, SomethingElseUnderARecordsNameNeverBlocksAJob) {
     for (const Case& c : cases) {
         c.plant(Record());
         // The scramble keeps its record under a name of its own, and finishes.
-        const JobResult scrambled = RunJob(Work(), Setup(kScramble));
+        const JobResult scrambled = RunJob(Work(), JobWith(kScramble));
         EXPECT_EQ(scrambled.result, 1) << c.what << ": " << U8(scrambled.text);
         EXPECT_EQ(scrambled.notes, NoteOn(Record(), c.reason)) << c.what;
-        const JobResult restored = RunJob(Work() + ".vnv", Setup(kRestore));
+        const JobResult restored = RunJob(Work() + ".vnv", JobWith(kRestore));
         EXPECT_EQ(restored.result, 1) << c.what << ": " << U8(restored.text);
         EXPECT_EQ(ReadFile(Work()), scenario.before) << c.what;
         // Only the planted thing is left beside the file.
@@ -204,7 +204,7 @@ TEST_F(PlantedRecords, ARecordBeingWrittenThatIsNotTheUsersOwnNeverBlocksAScramb
     std::remove(Record().c_str());
     const std::string temp = U8(RecordTempPath(U16(Work())));
     ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
-    const JobResult scrambled = RunJob(Work(), Setup(kScramble));
+    const JobResult scrambled = RunJob(Work(), JobWith(kScramble));
     EXPECT_EQ(scrambled.result, 1) << U8(scrambled.text);
     struct stat st;
     EXPECT_EQ(lstat(temp.c_str(), &st), 0);
@@ -215,7 +215,7 @@ TEST_F(PlantedRecords, ARecordBeingWrittenThatIsNotTheUsersOwnNeverBlocksAScramb
 TEST_F(PlantedRecords, AFileWithTwoNamesFindsTheRecordOfItsOtherName) {
     const std::string second = dir / "b.bin";
     ASSERT_EQ(link(Work().c_str(), second.c_str()), 0);
-    const JobResult recovered = RunRecover(second, Setup(kScramble));
+    const JobResult recovered = RunRecover(second, JobWith(kScramble));
     EXPECT_EQ(recovered.result, 1) << U8(recovered.text);
     EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
     EXPECT_EQ(ReadFile(second), scenario.before);
