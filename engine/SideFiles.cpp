@@ -67,8 +67,10 @@ std::u16string RestoredName(const std::u16string& path) {
 }
 
 std::u16string RecordName(const std::u16string& plainName) {
+    std::u16string shortTail(1, u'-');
+    shortTail.append(Hex16(NameChecksum(plainName)));
     return HiddenName(plainName, kRecordSuffix, std::u16string_view(kTempSuffix).size(),
-                      u"-" + Hex16(NameChecksum(plainName)));
+                      shortTail);
 }
 
 std::u16string RecordPath(const std::u16string& plainPath) {
@@ -86,7 +88,9 @@ std::u16string OwnRecordPrefix(const std::u16string& plainName) {
     std::u16string prefix = RecordName(plainName) + u"-";
     const size_t reserve = kUniqueLength + std::u16string_view(kTempSuffix).size();
     if (Utf8Length(prefix) + reserve <= kNameMax) return prefix;
-    return u"." + std::u16string(kRecordSuffix + 1) + u"-" + Hex16(NameChecksum(plainName)) + u"-";
+    std::u16string shortPrefix(1, u'.');
+    shortPrefix.append(kRecordSuffix + 1).append(1, u'-');
+    return shortPrefix.append(Hex16(NameChecksum(plainName))).append(1, u'-');
 }
 
 bool IsOwnRecordName(const std::u16string& name, const std::u16string& prefix, bool temp) {
