@@ -9,6 +9,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev l
           # icons rendered at build time; the install tests' validators and file-manager stand-ins
           librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
           libglib2.0-bin
+          # the file systems users keep large files on, for the tests on loop-mounted images
+          xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse dosfstools fusefat fuse3
           "$@")
 
 missing=()
