@@ -1,6 +1,9 @@
 #include "Driver.h"
 
+#include <cerrno>
+
 #include "InPlaceJob.h"
+#include "InPlacePlan.h"
 #include "KeyStream.h"
 #include "Messages.h"
 #include "Method3.h"
@@ -10,7 +13,9 @@
 #include "OutputFile.h"
 #include "Recovery.h"
 #include "SideFiles.h"
+#include "TailStamp.h"
 #include "Text.h"
+#include "Trailer.h"
 #include "Validation.h"
 #include "platform/FileService.h"
 
@@ -39,6 +44,19 @@ int FailPieces(EncDecWork& work, std::u16string_view text) {
     work.crc.Release();
     SetResultText(work, text);
     return 0;
+}
+
+// Whether an in-place job has the space it may need. Where the file system copies on write
+// (btrfs), rewriting a block takes new space: a nearly full disk would let the blocks fail after
+// the trailer's space was reserved, and the rollback with them. Elsewhere a rewrite takes none.
+bool RoomToRewrite(const EncDecWork& work) {
+    uint64_t available = 0;
+    if (!platform::CopiesOnWrite(work.folder, available)) return true;
+    const uint64_t end = work.kind == kScramble   ? 0
+                         : work.method == kMethod3 ? static_cast<uint64_t>(kTrailerSize)
+                                                   : kTailStampSize;
+    const uint64_t content = work.fileSize > end ? work.fileSize - end : 0;
+    return available >= SpaceForCopyOnWrite(work.method, content);
 }
 
 int RunMethod(CEncDec& engine, EncDecWork& work) {
@@ -188,6 +206,10 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         if (writes && !work.outputHandle) {
             if (work.overwrite) {
                 work.outputHandle = work.inputHandle;
+                if (!RoomToRewrite(work)) {
+                    engine.ioError = ENOSPC;
+                    return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), 0));
+                }
                 bool changed = false;
                 work.inPlace = InPlaceJob::Begin(work, changed);
                 if (!work.inPlace) {

@@ -16,6 +16,7 @@
 #include "TailStamp.h"
 #include "Trailer.h"
 #include "UnitChecksums.h"
+#include "platform/NameReservation.h"
 
 namespace varnok {
 
@@ -189,7 +190,10 @@ bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainName,
     recordName_ = RecordName(plainName);
     tempName_ = TempNameOf(recordName_);
     NameInfo there;
-    if (files.LookUp(work.folder, recordName_, false, there)) return OpenOwnRecord(work, plainName);
+    if (files.LookUp(work.folder, recordName_, false, there) &&
+        !RemoveStaleReservation(work.folder, recordName_)) {
+        return OpenOwnRecord(work, plainName);
+    }
     // A record left half written by a job that was cut off: whoever writes one holds a lock
     // on the file that keeps every other writer out. Only this user's own is removed.
     if (IsOwnSideFile(work, tempName_, fileOwner)) files.Remove(work.folder, tempName_);

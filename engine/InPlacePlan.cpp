@@ -55,6 +55,16 @@ bool PlanRegions(int32_t method, uint64_t contentSize, std::vector<RegionRun>& r
     return true;
 }
 
+uint64_t SpaceForCopyOnWrite(int32_t method, uint64_t contentSize) {
+    std::vector<RegionRun> runs;
+    if (!PlanRegions(method, contentSize, runs)) return 0;
+    uint64_t rewritten = 0;
+    for (const RegionRun& run : runs) rewritten += run.count * ParamsFor(method).blockLength;
+    // The record: 8 bytes a 512-byte unit; room for the file system's own bookkeeping.
+    constexpr uint64_t kBookkeeping = 16 * 1024 * 1024;
+    return 2 * rewritten + rewritten / 64 + kBookkeeping;
+}
+
 std::u16string NameAfterJob(int32_t kind, int32_t method, const std::u16string& before) {
     if (kind == kScramble) return before + kScrambledExtension;
     return method == kMethod3 ? RestoredName(before) : before;

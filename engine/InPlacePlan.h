@@ -26,6 +26,11 @@ inline uint64_t ContentSize(const RecoveryRecord& record) {
     return record.sizeAfter < record.sizeBefore ? record.sizeAfter : record.sizeBefore;
 }
 
+// The free space an in-place job of `method` on content of `contentSize` bytes needs on a file
+// system that copies on write: every block it rewrites takes new space, and so does every block
+// a rollback rewrites again, before the old ones are freed; and its record.
+uint64_t SpaceForCopyOnWrite(int32_t method, uint64_t contentSize);
+
 // Whether every field of a decoded record is what an in-place job writes: its regions are the
 // job's regions in the content, its names are the job's names, and its end bytes have the
 // shape of the trailer or stamp the job appends or cuts off.

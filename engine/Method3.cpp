@@ -1,5 +1,7 @@
 #include "Method3.h"
 
+#include <cerrno>
+
 #include "BlockTransforms.h"
 #include "InPlaceJob.h"
 #include "KeyStream.h"
@@ -64,16 +66,23 @@ bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator) {
     const FileHandle& output = *work.outputHandle;
     // The new output starts at its full size, so that a chunk the work file holds as a hole
     // stays a hole in the copy (it reads as zeros all the same) and is not written or synced.
-    if (!files.Seek(input, 0, Origin::Begin) || !files.Seek(output, 0, Origin::Begin) ||
-        !files.Truncate(output, work.remaining)) {
+    // Some file systems cannot grow a file that way (FAT through FUSE): there every byte is
+    // copied.
+    if (!files.Seek(input, 0, Origin::Begin) || !files.Seek(output, 0, Origin::Begin)) {
         return false;
+    }
+    const bool sized = files.Truncate(output, work.remaining);
+    if (!sized) {
+        const int code = LastError();
+        if (code != EPERM && code != EOPNOTSUPP && code != ENOSYS) return false;
+        files.ClearFailure();
     }
     uint8_t* data = work.dataBuffer.get();
     while (work.remaining > 0) {
         const uint64_t chunk =
             work.remaining < work.blockLength ? work.remaining : work.blockLength;
         engine.Report(static_cast<unsigned>(work.processedTotal * 100 / denominator));
-        if (IsHole(input, work.processedTotal, chunk)) {
+        if (sized && IsHole(input, work.processedTotal, chunk)) {
             const int64_t skip = static_cast<int64_t>(chunk);
             if (!files.Seek(input, skip, Origin::Current) ||
                 !files.Seek(output, skip, Origin::Current)) {

@@ -7,6 +7,7 @@
 #include "SideFiles.h"
 #include "Text.h"
 #include "platform/FileService.h"
+#include "platform/NameReservation.h"
 #include "platform/OpenFileLimit.h"
 
 namespace varnok {
@@ -200,10 +201,20 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
     } else if (!work.overwrite && work.option->kind != kCheck) {
         mustBeFree = work.outputPath;
     }
-    if (!mustBeFree.empty() && platform::NameExists(mustBeFree)) {
-        return Refuse(work, msg::kOutputExists);
+    if (mustBeFree.empty() || platform::NameFree(mustBeFree)) return 1;
+    const int code = platform::LastError();
+    if (code != EEXIST) {
+        // A name the file system cannot take (longer than its longest name, say): the output
+        // could not be created, for that reason.
+        engine.lastError = static_cast<uint32_t>(code);
+        engine.ioError = code;
+        return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
     }
-    return 1;
+    // A reservation left by a move that was cut off (NameReservation.h) is no file.
+    if (RemoveStaleReservation(platform::OpenFolder(FolderOf(mustBeFree)), FileNameOf(mustBeFree))) {
+        return 1;
+    }
+    return Refuse(work, msg::kOutputExists);
 }
 
 }  // namespace varnok

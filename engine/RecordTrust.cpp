@@ -8,6 +8,7 @@
 #include "InPlacePlan.h"
 #include "Messages.h"
 #include "Text.h"
+#include "platform/NameReservation.h"
 
 namespace varnok {
 
@@ -42,6 +43,8 @@ bool OthersMayWriteIn(const Folder& folder) {
 RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, uint32_t fileOwner,
                         TrustedRecord& found) {
     FileSystem& files = *work.files;
+    // A move cut off on a file system that reserves names first (NameReservation.h).
+    if (RemoveStaleReservation(work.folder, name)) return RecordCheck::Absent;
     // Who owns what stands there is known before anything of it is read.
     NameInfo info;
     if (!files.LookUp(work.folder, name, false, info)) {

@@ -13,6 +13,7 @@
 #include "SideFiles.h"
 #include "Text.h"
 #include "Validation.h"
+#include "platform/NameReservation.h"
 
 namespace varnok {
 
@@ -35,12 +36,15 @@ struct Subject {
     NameInfo info;
     uint32_t owner = 0;
     bool othersMayWrite = false;
+    // Whether a file is known by its identity; where the file system makes identities up at
+    // each mount, by its name (and then its size and its bytes, which recovery checks).
+    bool idsLast = true;
 };
 
-bool HasId(EncDecWork& work, const std::u16string& name, uint64_t id) {
+bool HasId(EncDecWork& work, const Subject& subject, const std::u16string& name, uint64_t id) {
     NameInfo info;
     return work.files->LookUp(work.folder, name, false, info) &&
-           info.type == NameInfo::Type::File && info.id == id;
+           info.type == NameInfo::Type::File && (info.id == id || !subject.idsLast);
 }
 
 // The plain names a record for `name` may be under: its own, and without ".vnv".
@@ -69,12 +73,12 @@ Lookup Match(EncDecWork& work, const Subject& subject, TrustedRecord& trusted, F
     const RecoveryRecord& record = trusted.record;
     const std::u16string& name = subject.name;
     if (name != record.nameBefore && name != record.nameAfter) return Lookup::None;
-    if (HasId(work, name, record.fileId)) {
+    if (HasId(work, subject, name, record.fileId)) {
         found = {std::move(trusted), name};
         return Lookup::Found;
     }
     const std::u16string other = name == record.nameBefore ? record.nameAfter : record.nameBefore;
-    if (other != name && HasId(work, other, record.fileId)) {
+    if (other != name && HasId(work, subject, other, record.fileId)) {
         // Another file stands at this name: the record is its neighbour's, not its own.
         if (subject.present) return Lookup::None;
         found = {std::move(trusted), other};
@@ -132,7 +136,7 @@ Lookup SearchRecordsOfOtherNames(EncDecWork& work, const Subject& subject, Found
             continue;
         }
         for (const std::u16string* other : {&trusted.record.nameBefore, &trusted.record.nameAfter}) {
-            if (HasId(work, *other, subject.info.id)) {
+            if (HasId(work, subject, *other, subject.info.id)) {
                 const std::u16string at = *other;
                 found = {std::move(trusted), at};
                 result = Lookup::Found;
@@ -197,7 +201,8 @@ void RemoveStaleTemps(EncDecWork& work, const Subject& subject) {
 }
 
 // Finishes the job of the record found.
-int Finish(CEncDec& engine, EncDecWork& work, Found& found, std::u16string& pathNow) {
+int Finish(CEncDec& engine, EncDecWork& work, const Subject& subject, Found& found,
+           std::u16string& pathNow) {
     pathNow = work.folder.PathOf(found.name);
     const FileHandle file = OpenWithRetries(engine, work, found.name, Access::ReadWrite);
     if (!file.IsOpen()) return Refuse(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
@@ -213,7 +218,7 @@ int Finish(CEncDec& engine, EncDecWork& work, Found& found, std::u16string& path
         case RecordCheck::Trusted: break;
     }
     const RecoveryRecord& record = now.record;
-    if (info.id != record.fileId ||
+    if ((subject.idsLast && info.id != record.fileId) ||
         (found.name != record.nameBefore && found.name != record.nameAfter)) {
         return Refuse(work, msg::kRecoveryRecordMismatch);
     }
@@ -223,6 +228,9 @@ int Finish(CEncDec& engine, EncDecWork& work, Found& found, std::u16string& path
     switch (RecoverWithRecord(engine, work, record, file, now.file, now.headerLength, now.name,
                               found.name, after)) {
         case WalkResult::Done:
+            // A move cut off where names are reserved first leaves a reservation under the
+            // name the file does not have.
+            RemoveStaleReservation(work.folder, after ? record.nameBefore : record.nameAfter);
             work.recoveryText = after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;
             pathNow = work.folder.PathOf(after ? record.nameAfter : record.nameBefore);
             return 1;
@@ -242,6 +250,13 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     if (!OpenWorkFolder(engine, work)) return 0;
     Subject subject;
     subject.name = FileNameOf(work.workPath);
+    // A move cut off where names are reserved first (NameReservation.h) leaves a reservation
+    // under one of the file's names.
+    for (const std::u16string& name :
+         {subject.name, RestoredName(subject.name),
+          subject.name + std::u16string(kScrambledExtension)}) {
+        RemoveStaleReservation(work.folder, name);
+    }
     subject.present = work.files->LookUp(work.folder, subject.name, false, subject.info);
     // A name that cannot be looked up says why (too long, a folder on the way that may not be
     // searched); a missing one may be under its other name.
@@ -253,6 +268,7 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     }
     subject.owner = FileOwner(work, subject.name);
     subject.othersMayWrite = OthersMayWriteIn(work.folder);
+    subject.idsLast = IdsLastAcrossMounts(work.folder);
 
     Found found;
     switch (FindRecord(work, subject, found)) {
@@ -267,7 +283,7 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     // job's own passes, which set it up afresh.
     const int32_t method = work.method;
     const uint64_t blockLength = work.blockLength;
-    const int result = Finish(engine, work, found, pathNow);
+    const int result = Finish(engine, work, subject, found, pathNow);
     work.method = method;
     work.blockLength = blockLength;
     work.crc.Release();

@@ -126,13 +126,18 @@ bool GetAttributes(const std::u16string& path, Attributes& attributes) {
 }
 
 bool NameExists(const std::u16string& path) {
+    if (NameFree(path)) return false;
+    // Anything but "not there" (a permission problem, say) counts as present: the caller is
+    // about to create a file and must not guess that the name is free.
+    return true;
+}
+
+bool NameFree(const std::u16string& path) {
     std::string name;
     if (!SystemPath(path, name)) return false;
     struct stat st;
-    if (lstat(name.c_str(), &st) == 0) return true;
-    // Anything but "not there" (a permission problem, say) counts as present: the caller is
-    // about to create a file and must not guess that the name is free.
-    return errno != ENOENT && errno != ENOTDIR;
+    if (lstat(name.c_str(), &st) == 0) return Fail(EEXIST);
+    return errno == ENOENT || errno == ENOTDIR || Fail(errno);
 }
 
 bool FindFileSize(const std::u16string& path, uint64_t& size) {

@@ -79,6 +79,10 @@ bool GetAttributes(const std::u16string& path, Attributes& attributes);
 // Whether anything at all stands at the name, a dangling symbolic link included. Used before
 // creating an output, so that nothing that is there is ever replaced.
 bool NameExists(const std::u16string& path);
+// Whether nothing stands at the name; when something does, LastError() is EEXIST, and when the
+// name cannot be looked up, the reason (ENAMETOOLONG for a name longer than the file system
+// takes, EACCES for a folder that may not be searched).
+bool NameFree(const std::u16string& path);
 
 // Size of the regular file a path names, without opening it. Fails for anything else that
 // stands there: EISDIR for a folder, kNotRegularFile for a FIFO, a socket or a device.

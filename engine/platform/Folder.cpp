@@ -5,11 +5,13 @@
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "../Text.h"
+#include "NameReservation.h"
 #include "SystemCalls.h"
 
 namespace varnok::platform {
@@ -144,15 +146,8 @@ bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::
     const int at = folder.fd();
     if (renameat2(at, source.c_str(), at, target.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
-    // The file system cannot rename without replacing: a hard link fails when the target
-    // exists, so link then unlink gives the same guarantee.
-    if (linkat(at, source.c_str(), at, target.c_str(), 0) != 0) return Fail(errno);
-    if (unlinkat(at, source.c_str(), 0) != 0) {
-        const int code = errno;
-        unlinkat(at, target.c_str(), 0);
-        return Fail(code);
-    }
-    return true;
+    // The file system cannot rename without replacing (NameReservation.h).
+    return MoveOverReservation(folder, from, to);
 }
 
 bool Remove(const Folder& folder, const std::u16string& name) {
@@ -170,6 +165,26 @@ bool SyncFolder(const Folder& folder) {
     const int code = errno;
     close(fd);
     return synced || Fail(code);
+}
+
+bool IdsLastAcrossMounts(const Folder& folder) {
+    constexpr long kMsdos = 0x4d44;
+    constexpr long kExfat = 0x2011BAB0;
+    constexpr long kFuse = 0x65735546;
+    struct statfs fs;
+    if (!folder.IsOpen() || fstatfs(folder.fd(), &fs) != 0) return true;
+    const long type = static_cast<long>(fs.f_type);
+    return type != kMsdos && type != kExfat && type != kFuse;
+}
+
+bool CopiesOnWrite(const Folder& folder, uint64_t& available) {
+    constexpr long kBtrfs = 0x9123683E;
+    constexpr long kBcachefs = 0xca451a4e;
+    struct statfs fs;
+    if (!folder.IsOpen() || fstatfs(folder.fd(), &fs) != 0) return false;
+    available = static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_bsize);
+    const long type = static_cast<long>(fs.f_type);
+    return type == kBtrfs || type == kBcachefs;
 }
 
 bool ListNames(const Folder& folder, const std::u16string& prefix,

@@ -87,6 +87,16 @@ bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::
 bool Remove(const Folder& folder, const std::u16string& name);
 // Makes the names in the folder durable.
 bool SyncFolder(const Folder& folder);
+// Whether the file system keeps a file's identity (its inode number) from one mount to the
+// next. FAT and exFAT drivers, and file systems in user space, make the numbers up as they
+// mount: there a file is known by its name, its size and its bytes.
+bool IdsLastAcrossMounts(const Folder& folder);
+
+// Whether the file system writes changed blocks to new places (copy on write, as btrfs does),
+// so that rewriting a block in place needs free space of its own, and in `available` the bytes
+// this process may still use there.
+bool CopiesOnWrite(const Folder& folder, uint64_t& available);
+
 // The names in the folder that begin with `prefix` (never "." or ".."). A name that is not
 // UTF-8 is passed over: this program never writes one.
 bool ListNames(const Folder& folder, const std::u16string& prefix,

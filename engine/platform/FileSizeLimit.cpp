@@ -1,0 +1,9 @@
+#include "FileSizeLimit.h"
+
+#include <csignal>
+
+namespace varnok::platform {
+
+void LetFileSizeLimitFailWrites() { std::signal(SIGXFSZ, SIG_IGN); }
+
+}  // namespace varnok::platform
