@@ -2,7 +2,8 @@
 # Installs what is missing, then runs every test in a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/), and the tests of code that runs threads (CTest label
 # "threads") in a Debug build with ThreadSanitizer (build-tsan/). Both are built with clang, so
-# together with ./test.sh (GCC) the code is compiled and checked by both compilers. Any finding
+# together with ./test.sh (GCC) the code is compiled and checked by both compilers. The tests on
+# mounted file-system images (label "drives") run in ./test.sh only. Any finding
 # stops the test that made it, and that test fails. Arguments go to both ctest runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -24,7 +25,7 @@ build_with "$root/build-asan" address,undefined
   cd "$root/build-asan"
   export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  ctest --output-on-failure --timeout 900 -j2 "$@"
+  ctest --output-on-failure --timeout 900 -j2 -LE drives "$@"
 )
 
 build_with "$root/build-tsan" thread

@@ -40,7 +40,7 @@ bool OthersMayWriteIn(const Folder& folder) {
            (st.st_mode & kWritableByOthers) != 0;
 }
 
-RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, uint32_t fileOwner,
+RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, const WorkFileAccess& workFile,
                         TrustedRecord& found) {
     FileSystem& files = *work.files;
     // A move cut off on a file system that reserves names first (NameReservation.h).
@@ -54,8 +54,11 @@ RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, uint32_t f
     const auto untrusted = [&](const NameInfo& seen) -> const char16_t* {
         if (seen.type == NameInfo::Type::Link) return msg::kSideFileIsLink;
         if (seen.type != NameInfo::Type::File) return msg::kSideFileNotRegular;
-        if (!TrustedOwner(seen.owner, fileOwner)) return msg::kSideFileOtherOwner;
-        if ((seen.mode & kWritableByOthers) != 0) return msg::kSideFileWritableByOthers;
+        if (!TrustedOwner(seen.owner, workFile.owner)) return msg::kSideFileOtherOwner;
+        // Others who may write the work file itself gain nothing by writing its record.
+        if ((seen.mode & kWritableByOthers & ~workFile.mode) != 0) {
+            return msg::kSideFileWritableByOthers;
+        }
         if (seen.links != 1) return msg::kSideFileManyNames;
         return nullptr;
     };

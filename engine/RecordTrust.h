@@ -2,7 +2,9 @@
 // rewrite a file's blocks, write or cut its end and rename it, so only a record this user could
 // have written counts: a regular file, never reached through a symbolic link, with one name,
 // owned by the user running the job (or, for root, by the owner of the work file), writable by
-// its owner alone, whose header reads back whole and describes a job this program runs
+// nobody who may not write the work file itself (on file systems without permissions of their
+// own, FAT, exFAT and NTFS drivers, every file shows the same bits), whose header reads back
+// whole and describes a job this program runs
 // (InPlacePlan.h). Anything else (a file another user planted in a shared folder, a FIFO, a
 // folder, a damaged record) is left alone: it never changes a file and never blocks a job.
 #pragma once
@@ -17,6 +19,12 @@ namespace varnok {
 
 // A side file's owner this user may trust, beside a work file owned by `fileOwner`.
 bool TrustedOwner(uint32_t owner, uint32_t fileOwner);
+
+// Who may change the work file a record is about: its owner and its permission bits.
+struct WorkFileAccess {
+    uint32_t owner = 0;
+    uint32_t mode = 0;
+};
 
 // Whether the folder is one where others may create names: owned by another user, or writable
 // by its group or by everyone (a shared folder, /tmp).
@@ -37,7 +45,7 @@ enum class RecordCheck { Absent, Trusted, Ignored, Failed };
 // end (work.notes) when something stands there that is not to be trusted; Failed (LastError
 // set) when a record this user may trust could not be read, so that no job runs over a file
 // whose interrupted job it may describe.
-RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, uint32_t fileOwner,
+RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, const WorkFileAccess& workFile,
                         TrustedRecord& found);
 
 // Whether a side file under `name` (a record being written, a record of a job that may be

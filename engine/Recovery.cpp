@@ -34,7 +34,7 @@ struct Subject {
     std::u16string name;
     bool present = false;
     NameInfo info;
-    uint32_t owner = 0;
+    WorkFileAccess access;
     bool othersMayWrite = false;
     // Whether a file is known by its identity; where the file system makes identities up at
     // each mount, by its name (and then its size and its bytes, which recovery checks).
@@ -55,15 +55,15 @@ std::vector<std::u16string> PlainCandidates(const std::u16string& name) {
     return plain;
 }
 
-// The owner of the file a record beside `name` is about: the file at the name, or at the name
-// it has before or after a job, or the user running this job when none is there.
-uint32_t FileOwner(EncDecWork& work, const std::u16string& name) {
+// Who may change the file a record beside `name` is about: the file at the name, or at the
+// name it has before or after a job; the user running this job alone when none is there.
+WorkFileAccess FileAccessOf(EncDecWork& work, const std::u16string& name) {
     for (const std::u16string& candidate :
          {name, RestoredName(name), name + std::u16string(kScrambledExtension)}) {
         NameInfo info;
-        if (work.files->LookUp(work.folder, candidate, false, info)) return info.owner;
+        if (work.files->LookUp(work.folder, candidate, false, info)) return {info.owner, info.mode};
     }
-    return static_cast<uint32_t>(geteuid());
+    return {static_cast<uint32_t>(geteuid()), 0};
 }
 
 // Whether a trusted record is the record of the subject's file: one whose names include the
@@ -97,7 +97,7 @@ Lookup SearchRecordsOf(EncDecWork& work, const Subject& subject, const std::u16s
     TrustedRecord trusted;
     bool listed = false;
     for (size_t i = 0; i < names.size(); ++i) {
-        switch (CheckRecord(work, names[i], subject.owner, trusted)) {
+        switch (CheckRecord(work, names[i], subject.access, trusted)) {
             case RecordCheck::Failed: return Lookup::Failed;
             case RecordCheck::Trusted: {
                 const Lookup match = Match(work, subject, trusted, found);
@@ -131,7 +131,7 @@ Lookup SearchRecordsOfOtherNames(EncDecWork& work, const Subject& subject, Found
     for (const std::u16string& name : names) {
         if (name.find(u"varnok-recovery") == std::u16string::npos) continue;
         TrustedRecord trusted;
-        if (CheckRecord(work, name, subject.owner, trusted) != RecordCheck::Trusted ||
+        if (CheckRecord(work, name, subject.access, trusted) != RecordCheck::Trusted ||
             trusted.record.fileId != subject.info.id) {
             continue;
         }
@@ -176,7 +176,7 @@ void RemoveStaleTemps(EncDecWork& work, const Subject& subject) {
         const std::u16string record = RecordName(plain);
         NameInfo info;
         const bool recordNameTaken = work.files->LookUp(work.folder, record, false, info);
-        if (!recordNameTaken && IsOwnSideFile(work, TempNameOf(record), subject.owner)) {
+        if (!recordNameTaken && IsOwnSideFile(work, TempNameOf(record), subject.access.owner)) {
             temps.push_back(TempNameOf(record));
         }
         // Records under names of their own are written where the usual name was taken or
@@ -187,7 +187,7 @@ void RemoveStaleTemps(EncDecWork& work, const Subject& subject) {
             ListNames(work.folder, prefix, own);
             for (const std::u16string& name : own) {
                 if (IsOwnRecordName(name, prefix, true) &&
-                    IsOwnSideFile(work, name, subject.owner)) {
+                    IsOwnSideFile(work, name, subject.access.owner)) {
                     temps.push_back(name);
                 }
             }
@@ -211,7 +211,7 @@ int Finish(CEncDec& engine, EncDecWork& work, const Subject& subject, Found& fou
     NameInfo info;
     if (!GetInfo(file, info)) return Refuse(work, msg::kRecoveryRecordMismatch);
     TrustedRecord now;
-    switch (CheckRecord(work, found.record.name, info.owner, now)) {
+    switch (CheckRecord(work, found.record.name, {info.owner, info.mode}, now)) {
         case RecordCheck::Absent:
         case RecordCheck::Ignored: return 1;
         case RecordCheck::Failed: return Refuse(work, msg::kRecoveryRecordUnreadable);
@@ -266,7 +266,7 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
         engine.ioError = code;
         return Refuse(work, FormatMessageText(msg::kWorkFileMissing, code));
     }
-    subject.owner = FileOwner(work, subject.name);
+    subject.access = FileAccessOf(work, subject.name);
     subject.othersMayWrite = OthersMayWriteIn(work.folder);
     subject.idsLast = IdsLastAcrossMounts(work.folder);
 

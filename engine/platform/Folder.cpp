@@ -182,9 +182,14 @@ bool CopiesOnWrite(const Folder& folder, uint64_t& available) {
     constexpr long kBcachefs = 0xca451a4e;
     struct statfs fs;
     if (!folder.IsOpen() || fstatfs(folder.fd(), &fs) != 0) return false;
-    available = static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_bsize);
     const long type = static_cast<long>(fs.f_type);
-    return type == kBtrfs || type == kBcachefs;
+    if (type != kBtrfs && type != kBcachefs) return false;
+    // Such a file system counts its free space as its transactions commit: space another
+    // program just took shows only after a sync of the file system.
+    syncfs(folder.fd());
+    if (fstatfs(folder.fd(), &fs) != 0) return false;
+    available = static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_bsize);
+    return true;
 }
 
 bool ListNames(const Folder& folder, const std::u16string& prefix,

@@ -119,7 +119,14 @@ TEST_F(PlantedRecords, ARecordOthersCouldHaveWrittenIsLeftAlone) {
         std::remove(Record().c_str());
         std::remove(elsewhere.c_str());
     }
-    ExpectRolledBackWith(record);
+    // Where the file itself is as open (a group's shared file, or a drive whose file system
+    // shows every file writable by everyone), its record gives others nothing more.
+    WriteFile(Record(), record);
+    ASSERT_EQ(chmod(Record().c_str(), 0666), 0);
+    ASSERT_EQ(chmod(Work().c_str(), 0666), 0);
+    const JobResult recovered = RunRecover(Work(), JobWith(kScramble));
+    EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
+    EXPECT_EQ(ReadFile(Work()), scenario.before);
 }
 
 TEST_F(PlantedRecords, ARecordOfNoJobThisProgramRunsIsLeftAlone) {

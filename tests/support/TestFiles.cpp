@@ -119,8 +119,12 @@ void WriteInPlace(const std::string& path, const Bytes& bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
     WriteAll(fd, bytes.data(), bytes.size(), path);
-    if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) throw std::runtime_error("ftruncate");
+    // Only a file that was longer is cut (some file systems refuse any other size change).
+    struct stat st;
+    const bool cut = fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > bytes.size();
+    const bool failed = cut && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0;
     close(fd);
+    if (failed) throw std::runtime_error("ftruncate " + path);
 }
 
 void ReplaceFolder(const std::string& folder, const FileSet& files) {

@@ -1,0 +1,237 @@
+// Every job on the file systems users keep large files on, each a real image mounted the way a
+// desktop mounts a drive: xfs and btrfs by the kernel, NTFS, exFAT and FAT32 by their drivers in
+// user space (which cannot rename without replacing, refuse or split hard links, and make file
+// identities up at each mount). Round trips of every in-place and new-file job; a process
+// killed at its writes and a move cut off after its name was reserved, each leaving one name and
+// the right bytes once the next job has run; recovery after the drive was mounted again; a
+// nearly full disk. They need root, loop devices and FUSE, and are skipped otherwise.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineRunner.h"
+#include "FaultyFiles.h"
+#include "LoopFileSystem.h"
+#include "Messages.h"
+#include "TestFiles.h"
+#include "fixtures/CaseStep.h"
+#include "fixtures/InPlaceScenarios.h"
+#include "platform/Folder.h"
+#include "platform/NameReservation.h"
+
+extern char** environ;
+
+namespace varnok::test {
+namespace {
+
+// Runs an in-place job in a child process killed as soon as it has made `writes` writes.
+int RunKilledChild(int32_t kind, uint64_t writes, const std::string& path,
+                   const std::u16string& password) {
+    std::vector<std::string> args = {KILL_CHILD_BINARY, std::to_string(kind),
+                                     std::to_string(writes), path};
+    if (!password.empty()) args.push_back(U8(password));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
+class FileSystems : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        // As small as each kind's tools allow: a nearly full disk is filled faster.
+        const uint64_t megabytes = GetParam() == "xfs" ? 300 : GetParam() == "btrfs" ? 512 : 100;
+        disk = std::make_unique<LoopFileSystem>(GetParam(), megabytes);
+        if (!disk->usable()) GTEST_SKIP() << "no " << GetParam() << " image here: " << disk->why();
+        ASSERT_EQ(mkdir(Folder().c_str(), 0755), 0);
+    }
+
+    // The FAT driver in user space writes a few megabytes a second: it gets fewer cases.
+    bool Slow() const { return GetParam() == "fat"; }
+    std::vector<std::string> Scenarios(std::vector<std::string> all,
+                                       std::vector<std::string> fewer) const {
+        return Slow() ? fewer : all;
+    }
+
+    std::string Folder() const { return *disk / "d"; }
+    std::string In(const std::string& name) const { return Folder() + "/" + name; }
+    void Use(const std::string& name) { scenario = MakeInPlaceScenario(name); }
+    FileSet Before() const { return {{scenario.workName, &scenario.before}}; }
+    FileSet After() const { return {{scenario.finalName, &scenario.after}}; }
+    JobSetup Setup(int32_t kind, platform::FileSystem* files = nullptr) const {
+        return {.kind = kind, .password = scenario.password, .files = files};
+    }
+    JobResult Job(platform::FileSystem* files = nullptr) const {
+        return RunJob(In(scenario.workName), Setup(scenario.kind, files));
+    }
+    JobResult NextJob() const {
+        const std::string path =
+            Exists(In(scenario.workName)) ? In(scenario.workName) : In(scenario.finalName);
+        return RunRecover(path, Setup(kCheck));
+    }
+    bool Holds(const FileSet& files, const std::string& what) const {
+        std::string found;
+        const bool holds = FolderHolds(Folder(), files, found);
+        EXPECT_TRUE(holds) << what << ": found " << found;
+        return holds;
+    }
+    // The folder holds the file before or after the job and nothing else; true: after.
+    bool ExpectBeforeOrAfter(const std::string& what) const {
+        std::string found;
+        const bool after = FolderHolds(Folder(), After(), found);
+        EXPECT_TRUE(after || FolderHolds(Folder(), Before(), found)) << what << ": found " << found;
+        return after;
+    }
+
+    std::unique_ptr<LoopFileSystem> disk;
+    InPlaceScenario scenario;
+};
+
+INSTANTIATE_TEST_SUITE_P(Drives, FileSystems, ::testing::ValuesIn(LoopFileSystem::Kinds()),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(FileSystems, EveryInPlaceJobRoundTrips) {
+    for (const std::string& name :
+         Scenarios(InPlaceScenarioNames(), {"Method3Scramble", "Method3Restore"})) {
+        Use(name);
+        ReplaceFolder(Folder(), Before());
+        const JobResult job = Job();
+        EXPECT_EQ(job.result, 1) << name << ": " << U8(job.text);
+        Holds(After(), name);
+        EXPECT_EQ(NextJob().text, msg::kRecoveryNone) << name;
+        ReplaceFolder(Folder(), {});
+    }
+}
+
+TEST_P(FileSystems, NewFilesRoundTrip) {
+    Use("Method3Scramble");
+    const Bytes& plain = scenario.before;
+    WriteFile(In("a.bin"), plain);
+    JobResult job = RunJob(In("a.bin"), {.kind = kScramble, .password = scenario.password,
+                                         .overwrite = 0, .sameFolder = 1});
+    ASSERT_EQ(job.result, 1) << U8(job.text);
+    ASSERT_EQ(std::remove(In("a.bin").c_str()), 0);
+    const std::string out = *disk / "out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    job = RunJob(In("a.bin.vnv"), {.kind = kRestore, .password = scenario.password,
+                                   .overwrite = 0, .outputFolder = out});
+    ASSERT_EQ(job.result, 1) << U8(job.text);
+    EXPECT_TRUE(ReadFile(out + "/a.bin") == plain);
+    Holds({{"a.bin.vnv", &scenario.after}}, "beside");
+}
+
+TEST_P(FileSystems, AProcessKilledAtItsWritesLeavesOneNameAndTheRightBytes) {
+    for (const std::string& name :
+         Scenarios({"Method3Scramble", "Method3Restore"}, {"Method3Scramble"})) {
+        Use(name);
+        ReplaceFolder(Folder(), Before());
+        FaultyFiles counting;
+        ASSERT_EQ(Job(&counting).result, 1) << name;
+        const uint64_t writes = counting.Count(OpKind::Write);
+        // Kills spread over the job, its first and last writes among them.
+        const uint64_t step = std::max<uint64_t>(kStep, writes / (Slow() ? 3 : 8));
+        for (uint64_t n = 1; n <= writes + step - 1; n += step) {
+            const uint64_t at = std::min(n, writes);
+            const std::string what = name + " killed after write " +
+                                     std::to_string(at) + " of " + std::to_string(writes);
+            ReplaceFolder(Folder(), Before());
+            const int status = RunKilledChild(scenario.kind, at, In(scenario.workName),
+                                              scenario.password);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
+            const JobResult next = NextJob();
+            EXPECT_EQ(next.result, 1) << what << ": " << U8(next.text);
+            ExpectBeforeOrAfter(what);
+        }
+    }
+}
+
+TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
+    Use("Method3Scramble");
+    // A process that reserved the new name and was gone before its rename.
+    const auto reservedAndGone = [this] {
+        const pid_t child = fork();
+        if (child == 0) {
+            const platform::Folder folder = platform::OpenFolder(U16(Folder() + "/"));
+            _exit(platform::ReserveName(folder, U16(scenario.finalName)) ? 0 : 1);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    };
+    // Beside a file never worked on: the scramble takes the name all the same.
+    ReplaceFolder(Folder(), Before());
+    ASSERT_TRUE(reservedAndGone());
+    JobResult job = Job();
+    EXPECT_EQ(job.result, 1) << U8(job.text);
+    Holds(After(), "a reservation beside a plain file");
+    // Beside a file whose job was cut off: recovery rolls it back and leaves one name.
+    ReplaceFolder(Folder(), Before());
+    FaultyFiles failing(Fault{OpKind::Write, 30, FaultMode::Eio, true});
+    ASSERT_EQ(Job(&failing).result, 0);
+    ASSERT_TRUE(reservedAndGone());
+    job = NextJob();
+    EXPECT_EQ(job.recoveryText.empty() ? job.text : job.recoveryText, msg::kRecoveryRolledBack);
+    Holds(Before(), "a reservation beside an interrupted job");
+}
+
+TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
+    for (const std::string& name : Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"},
+                                             {"Method3Scramble"})) {
+        Use(name);
+        ReplaceFolder(Folder(), Before());
+        // The job's last write fails, and every one after it, so it cannot roll back.
+        FaultyFiles counting;
+        ASSERT_EQ(Job(&counting).result, 1) << name;
+        ReplaceFolder(Folder(), Before());
+        FaultyFiles failing(Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio,
+                                  true});
+        ASSERT_EQ(Job(&failing).result, 0) << name;
+        ASSERT_TRUE(disk->Remount()) << disk->why();
+        const JobResult next = NextJob();
+        EXPECT_EQ(next.text, msg::kRecoveryRolledBack) << name;
+        Holds(Before(), name);
+    }
+}
+
+TEST_P(FileSystems, ANearlyFullDiskNeverLeavesAFileAltered) {
+    for (const std::string& name :
+         Scenarios({"Method3Scramble", "Method3Restore"}, {"Method3Scramble"})) {
+        Use(name);
+        const std::vector<uint64_t> frees = Slow() ? std::vector<uint64_t>{uint64_t{1} << 20}
+                                                   : std::vector<uint64_t>{uint64_t{1} << 20,
+                                                                           uint64_t{12} << 20,
+                                                                           uint64_t{40} << 20};
+        for (const uint64_t free : frees) {
+            const std::string what = name + " with " +
+                                     std::to_string(free >> 20) + " MiB free";
+            disk->RemoveFiller();
+            ReplaceFolder(Folder(), Before());
+            disk->LeaveFree(free);
+            const JobResult job = Job();
+            // Either done, or refused or rolled back with the file as it was.
+            if (job.result == 1) {
+                Holds(After(), what);
+            } else {
+                EXPECT_EQ(job.ioError, ENOSPC) << what << ": " << U8(job.text);
+                Holds(Before(), what);
+            }
+            disk->RemoveFiller();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test
