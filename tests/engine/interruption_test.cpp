@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "Messages.h"

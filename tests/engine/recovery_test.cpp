@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "Messages.h"
