@@ -6,25 +6,123 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
+#include <set>
+#include <stdexcept>
 
 namespace varnok::test {
 
 namespace {
 
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+using Type = FileEvent::Type;
+
+bool ChangesAName(const FileEvent& event) {
+    return event.type == Type::Create || event.type == Type::Move || event.type == Type::Remove;
+}
+
+// The recorded path of the folder a name change was made in, or of the folder synced.
+std::string FolderOf(const FileEvent& event) {
+    if (event.type == Type::SyncFolder) return event.name;
+    const auto slash = event.name.rfind('/');
+    return slash == std::string::npos ? std::string() : event.name.substr(0, slash + 1);
+}
+
+bool Touches(const FileEvent& change, const std::string& name) {
+    return change.name == name || (change.type == Type::Move && change.target == name);
+}
+
+bool ShareAName(const FileEvent& a, const FileEvent& b) {
+    return Touches(b, a.name) || (a.type == Type::Move && Touches(b, a.target));
+}
+
+// The sets of one folder's unsynced changes (bit i: change i) that can be on the disk after a
+// crash: those that hold, with each change, every earlier change of the same names.
+std::vector<uint64_t> DurableSets(const std::vector<const FileEvent*>& changes) {
+    // A job makes a handful of changes between two syncs of a folder; the sets of many more
+    // would take too long to try.
+    constexpr size_t kMostChanges = 16;
+    if (changes.size() > kMostChanges) {
+        throw std::length_error("more unsynced name changes in one folder than can be tried");
+    }
+    std::vector<uint64_t> sets;
+    for (uint64_t set = 0; set < (uint64_t{1} << changes.size()); ++set) {
+        bool whole = true;
+        for (size_t later = 0; later < changes.size() && whole; ++later) {
+            if (!(set >> later & 1)) continue;
+            for (size_t earlier = 0; earlier < later && whole; ++earlier) {
+                whole = (set >> earlier & 1) || !ShareAName(*changes[earlier], *changes[later]);
+            }
+        }
+        if (whole) sets.push_back(set);
+    }
+    return sets;
 }
 
 }  // namespace
 
-void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
-                              const std::string& folder) const {
+CrashStates::NameChanges CrashStates::NameChangesBefore(size_t point) const {
+    NameChanges changes;
+    for (size_t i = 0; i < point && i < events_.size(); ++i) {
+        const FileEvent& event = events_[i];
+        if (ChangesAName(event)) {
+            changes.unsynced[FolderOf(event)].push_back(&event);
+        } else if (event.type == Type::SyncFolder) {
+            std::vector<const FileEvent*>& done = changes.unsynced[FolderOf(event)];
+            changes.synced.insert(changes.synced.end(), done.begin(), done.end());
+            done.clear();
+        }
+    }
+    return changes;
+}
+
+size_t CrashStates::NameStates(size_t point) const {
+    size_t states = 1;
+    for (const auto& [folder, changes] : NameChangesBefore(point).unsynced) {
+        states *= DurableSets(changes).size();
+    }
+    return states;
+}
+
+void CrashStates::Materialize(size_t point, size_t nameState, double keep, uint32_t seed,
+                              const std::string& root) const {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> coin(0.0, 1.0);
     const auto survives = [&] { return keep >= 1.0 || (keep > 0.0 && coin(random) < keep); };
+
+    // The names on the disk (relative to root) and the files they stand for.
+    const std::string prefix = root + "/";
+    const auto relative = [&](const std::string& path) {
+        if (path.compare(0, prefix.size(), prefix) != 0) {
+            throw std::invalid_argument("a name outside the folder the states are rebuilt in: " +
+                                        path);
+        }
+        return path.substr(prefix.size());
+    };
+    std::map<std::string, uint64_t> names;
+    for (const InitialFile& file : initial_) names[file.name] = file.id;
+    const auto change = [&](const FileEvent& event) {
+        const std::string from = relative(event.name);
+        if (event.type == Type::Create) {
+            names[from] = event.file;
+        } else if (event.type == Type::Remove) {
+            names.erase(from);
+        } else if (const auto found = names.find(from); found != names.end()) {
+            names[relative(event.target)] = found->second;
+            names.erase(found);
+        }
+    };
+    const NameChanges changes = NameChangesBefore(point);
+    for (const FileEvent* done : changes.synced) change(*done);
+    // The name state, as a number with one digit for each folder: its durable set.
+    size_t state = nameState;
+    for (const auto& [folder, unsynced] : changes.unsynced) {
+        const std::vector<uint64_t> sets = DurableSets(unsynced);
+        const uint64_t set = sets[state % sets.size()];
+        state /= sets.size();
+        for (size_t i = 0; i < unsynced.size(); ++i) {
+            if (set >> i & 1) change(*unsynced[i]);
+        }
+    }
 
     // What reached the disk, file by file: whole events up to the file's last sync, then the
     // units of later writes that did; and the file's size, which a crash leaves as it stood
@@ -37,64 +135,37 @@ void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
     std::map<uint64_t, std::vector<Reached>> reached;
     std::map<uint64_t, std::vector<const FileEvent*>> pending;
     std::map<uint64_t, uint64_t> sizes;
-    std::map<std::string, uint64_t> names;
-    std::vector<const FileEvent*> pendingNames;
-    for (const InitialFile& file : initial_) {
-        names[file.name] = file.id;
-        sizes[file.id] = file.bytes->size();
-    }
+    for (const InitialFile& file : initial_) sizes[file.id] = file.bytes->size();
     const auto resized = [](uint64_t size, const FileEvent& event) {
-        return event.type == FileEvent::Type::Truncate
+        return event.type == Type::Truncate
                    ? event.offset
                    : std::max<uint64_t>(size, event.offset + event.data.size());
     };
-    const auto rename = [&](const FileEvent& event) {
-        const std::string from = BaseName(event.name);
-        if (event.type == FileEvent::Type::Create) {
-            names[from] = event.file;
-        } else if (event.type == FileEvent::Type::Remove) {
-            names.erase(from);
-        } else if (const auto found = names.find(from); found != names.end()) {
-            names[BaseName(event.target)] = found->second;
-            names.erase(found);
+    for (size_t i = 0; i < point && i < events_.size(); ++i) {
+        const FileEvent& event = events_[i];
+        if (event.type == Type::Write || event.type == Type::Truncate) {
+            pending[event.file].push_back(&event);
+        } else if (event.type == Type::Sync) {
+            for (const FileEvent* done : pending[event.file]) {
+                reached[event.file].push_back(
+                    {done, done->offset, done->offset + done->data.size()});
+                sizes[event.file] = resized(sizes[event.file], *done);
+            }
+            pending[event.file].clear();
         }
-    };
-    // A random first part of `count` things that were not synced.
+    }
+    // A random first part of `count` size changes that were not synced.
     const auto firstPart = [&](size_t count) {
         if (keep >= 1.0) return count;
         if (keep <= 0.0) return size_t{0};
         return std::uniform_int_distribution<size_t>(0, count)(random);
     };
-    for (size_t i = 0; i < point && i < events_.size(); ++i) {
-        const FileEvent& event = events_[i];
-        switch (event.type) {
-            case FileEvent::Type::Write:
-            case FileEvent::Type::Truncate: pending[event.file].push_back(&event); break;
-            case FileEvent::Type::Sync:
-                for (const FileEvent* done : pending[event.file]) {
-                    reached[event.file].push_back(
-                        {done, done->offset, done->offset + done->data.size()});
-                    sizes[event.file] = resized(sizes[event.file], *done);
-                }
-                pending[event.file].clear();
-                break;
-            case FileEvent::Type::Create:
-            case FileEvent::Type::Move:
-            case FileEvent::Type::Remove: pendingNames.push_back(&event); break;
-            case FileEvent::Type::SyncFolder:
-                for (const FileEvent* done : pendingNames) rename(*done);
-                pendingNames.clear();
-                break;
-        }
-    }
-    const size_t namesKept = firstPart(pendingNames.size());
-    for (size_t i = 0; i < namesKept; ++i) rename(*pendingNames[i]);
     for (auto& [id, events] : pending) {
         const size_t sizesKept = firstPart(events.size());
         for (size_t i = 0; i < events.size(); ++i) {
             const FileEvent* event = events[i];
             if (i < sizesKept) sizes[id] = resized(sizes[id], *event);
-            if (event->type == FileEvent::Type::Truncate) continue;
+            if (event->type == Type::Truncate) continue;
             const uint64_t end = event->offset + event->data.size();
             for (uint64_t at = event->offset; at < end;) {
                 const uint64_t unitEnd = std::min(end, (at / 512 + 1) * 512);
@@ -104,16 +175,24 @@ void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
         }
     }
 
-    // The folder: the files from before by their identity, everything else goes.
-    std::map<uint64_t, std::string> current;
-    DIR* dir = opendir(folder.c_str());
-    while (const dirent* entry = dir ? readdir(dir) : nullptr) {
-        const std::string path = folder + "/" + entry->d_name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        current[static_cast<uint64_t>(st.st_ino)] = path;
+    // The folders: the files from before by their identity, everything else goes. Every
+    // folder the job named something in is cleared, whether or not the crash point has names
+    // there.
+    std::set<std::string> folders = {""};  // each ending in '/', but root itself
+    for (const FileEvent& event : events_) {
+        if (ChangesAName(event)) folders.insert(relative(FolderOf(event)));
     }
-    if (dir) closedir(dir);
+    std::map<uint64_t, std::string> current;
+    for (const std::string& folder : folders) {
+        DIR* dir = opendir((prefix + folder).c_str());
+        while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+            const std::string path = prefix + folder + entry->d_name;
+            struct stat st;
+            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            current[static_cast<uint64_t>(st.st_ino)] = path;
+        }
+        if (dir) closedir(dir);
+    }
     const auto initialFile = [&](uint64_t id) {
         return std::find_if(initial_.begin(), initial_.end(),
                             [id](const InitialFile& file) { return file.id == id; });
@@ -122,7 +201,7 @@ void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
         if (initialFile(id) == initial_.end()) unlink(path.c_str());
     }
     for (const auto& [name, id] : names) {
-        const std::string path = folder + "/" + name;
+        const std::string path = prefix + name;
         const auto initial = initialFile(id);
         if (initial != initial_.end()) {
             if (current[id] != path) ::rename(current[id].c_str(), path.c_str());
@@ -133,7 +212,7 @@ void CrashStates::Materialize(size_t point, double keep, uint32_t seed,
         const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         for (const Reached& part : reached[id]) {
             const FileEvent& event = *part.event;
-            if (event.type == FileEvent::Type::Truncate) {
+            if (event.type == Type::Truncate) {
                 if (ftruncate(fd, static_cast<off_t>(event.offset)) != 0) break;
                 continue;
             }

@@ -277,7 +277,7 @@ bool FaultyFiles::SyncFolder(const Folder& folder) {
     int code = 0;
     if (Injected(OpKind::Sync, code)) return Fails(code);
     if (!real_.SyncFolder(folder)) return Fails(LastError());
-    Note({FileEvent::Type::SyncFolder});
+    Note({FileEvent::Type::SyncFolder, 0, Utf8(folder.path())});
     return true;
 }
 
