@@ -1,11 +1,11 @@
 #include "CrashStates.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -200,30 +200,37 @@ void CrashStates::Materialize(size_t point, size_t nameState, double keep, uint3
     for (const auto& [id, path] : current) {
         if (initialFile(id) == initial_.end()) unlink(path.c_str());
     }
+    // Each file is put together in memory and written whole: a crash leaves many scattered
+    // units of a write, and writing each on its own would take most of a test's time. The
+    // buffer is kept, as memory touched for the first time is slow to come by.
+    static thread_local Bytes image;
     for (const auto& [name, id] : names) {
         const std::string path = prefix + name;
         const auto initial = initialFile(id);
         if (initial != initial_.end()) {
             if (current[id] != path) ::rename(current[id].c_str(), path.c_str());
-            WriteInPlace(path, *initial->bytes);
+            // A file from before that nothing of the job reached is as it was.
+            if (reached[id].empty() && sizes[id] == initial->bytes->size()) {
+                WriteInPlace(path, *initial->bytes);
+                continue;
+            }
+            image.assign(initial->bytes->begin(), initial->bytes->end());
         } else {
-            WriteInPlace(path, Bytes());
+            image.clear();
         }
-        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         for (const Reached& part : reached[id]) {
             const FileEvent& event = *part.event;
             if (event.type == Type::Truncate) {
-                if (ftruncate(fd, static_cast<off_t>(event.offset)) != 0) break;
+                image.resize(event.offset);
                 continue;
             }
-            const size_t count = static_cast<size_t>(part.to - part.from);
-            if (pwrite(fd, event.data.data() + (part.from - event.offset), count,
-                       static_cast<off_t>(part.from)) != static_cast<ssize_t>(count)) {
-                break;
-            }
+            if (image.size() < part.to) image.resize(part.to);
+            std::copy(event.data.begin() + static_cast<std::ptrdiff_t>(part.from - event.offset),
+                      event.data.begin() + static_cast<std::ptrdiff_t>(part.to - event.offset),
+                      image.begin() + static_cast<std::ptrdiff_t>(part.from));
         }
-        if (ftruncate(fd, static_cast<off_t>(sizes[id])) != 0) sizes[id] = 0;
-        close(fd);
+        image.resize(sizes[id]);
+        WriteInPlace(path, image);
     }
 }
 
