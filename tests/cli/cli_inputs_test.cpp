@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,37 +277,70 @@ TEST(CliInputs, ObjectsThatAreNotFilesAreRefusedAndTheBatchGoesOn) {
     EXPECT_EQ(run.out, ResultLine("failed", refused, dir / "fifo") + ResultLine("ok", kScrambled, file + ".vnv"));
 }
 
+// Runs in the child before varnok-cli starts: the open-file limits (a hard one of 0 stays as
+// it is), and no descriptor beside the three standard ones, so that the child holds exactly
+// those whatever the test runner left open.
+std::function<void()> OpenFileLimits(rlim_t soft, rlim_t hard) {
+    return [=] {
+        close_range(3, ~0U, 0);
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = soft;
+        if (hard != 0) limit.rlim_max = hard;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    };
+}
+
+std::string TooManyPieces(int most) {
+    return "분할된 파일이 너무 많습니다.(최대 " + std::to_string(most) + "개)";
+}
+
+// A file in the layout of release 1.0.0.5, cut into `count` pieces of 1,000 bytes (the last
+// one shorter); returns their paths. `content` gets the bytes the set restores to.
+std::vector<std::string> PiecesOfAnOlderFile(const TempDir& dir, size_t count, Bytes& content) {
+    content = RandomBytes(count * 1'000 - 500, 53);
+    return WritePieces(dir / "movie.avi", ScrambleOlder(0, content, u""), 1'000);
+}
+
 TEST(CliInputs, ASetOfPiecesRaisesTheOpenFileLimitOrIsRefused) {
     TempDir dir;
-    // 300 pieces of 1,000 bytes of a file in the layout of release 1.0.0.5.
-    const Bytes content = RandomBytes(299'000, 53);
-    const auto pieces = WritePieces(dir / "movie.avi", ScrambleOlder(0, content, u""), 1'000);
+    Bytes content;
+    const auto pieces = PiecesOfAnOlderFile(dir, 300, content);
     ASSERT_EQ(pieces.size(), 300u);
-    const auto limitTo = [](rlim_t soft, rlim_t hard) {
-        return [=] {
-            rlimit limit{};
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = soft;
-            if (hard != 0) limit.rlim_max = hard;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        };
-    };
     // A soft limit below the set's needs is raised up to the hard limit.
-    CliRun run = RunCli({"restore", pieces[0]}, "", limitTo(64, 0));
+    CliRun run = RunCli({"restore", pieces[0]}, "", OpenFileLimits(64, 0));
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out, ResultLine("ok", "복원 완료", pieces[0]));
     EXPECT_TRUE(ReadFile(dir / "movie.avi") == content);
 
-    // A hard limit below them refuses the set at once, saying how many pieces fit.
+    // A hard limit below them refuses the set at once, saying how many pieces fit: the hard
+    // limit less the descriptors the process holds when it counts (the three standard ones and
+    // the job's folder) and the 16 a job keeps for everything but the pieces.
+    constexpr int kHard = 64;
+    constexpr int kHeld = 3 + 1;
+    constexpr int kKeptForOthers = 16;
+    constexpr int kFit = kHard - kHeld - kKeptForOthers;
     std::remove((dir / "movie.avi").c_str());
-    run = RunCli({"restore", pieces[0]}, "", limitTo(64, 64));
+    run = RunCli({"restore", pieces[0]}, "", OpenFileLimits(kHard, kHard));
     EXPECT_EQ(run.exitCode, 1);
-    const std::string prefix = "failed\t분할된 파일이 너무 많습니다.(최대 ";
-    ASSERT_EQ(run.out.rfind(prefix, 0), 0u) << run.out;
-    const int most = std::stoi(run.out.substr(prefix.size()));
-    EXPECT_GT(most, 0);
-    EXPECT_LT(most, 64);
+    EXPECT_EQ(run.out, ResultLine("failed", TooManyPieces(kFit), pieces[0]));
     EXPECT_FALSE(Exists(dir / "movie.avi"));
+
+    // Under that limit a set of exactly that many pieces is restored, and one more is refused.
+    for (const int count : {kFit, kFit + 1}) {
+        SCOPED_TRACE(std::to_string(count) + " pieces");
+        TempDir fewer;
+        const auto set = PiecesOfAnOlderFile(fewer, static_cast<size_t>(count), content);
+        ASSERT_EQ(set.size(), static_cast<size_t>(count));
+        run = RunCli({"restore", set[0]}, "", OpenFileLimits(kHard, kHard));
+        if (count == kFit) {
+            EXPECT_EQ(run.out, ResultLine("ok", "복원 완료", set[0]));
+            EXPECT_TRUE(Exists(fewer / "movie.avi") && ReadFile(fewer / "movie.avi") == content);
+        } else {
+            EXPECT_EQ(run.out, ResultLine("failed", TooManyPieces(kFit), set[0]));
+            EXPECT_FALSE(Exists(fewer / "movie.avi"));
+        }
+    }
 }
 
 TEST(CliInputs, ClosedStandardDescriptorsAreTakenSoNoFileLandsThere) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "Messages.h"
@@ -143,21 +144,28 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
     ASSERT_EQ(Job(&recording).result, 1);
     const CrashStates states({{scenario.workName, id, &scenario.before}}, recording.Events());
     // Each crash point once with every write since the last sync kept or lost unit by unit at
-    // random, and with all of them kept or all lost at every eighth point.
-    for (size_t point = 0; point < states.Points(); point += kStep) {
+    // random, and with all of them kept or all lost at every eighth point and at the last;
+    // each of these with every set of the name changes since the folder's last sync that can
+    // be on the disk.
+    const size_t last = states.Points() - 1;
+    for (const size_t point : CrashPointsToTry(states.Points())) {
         for (const double keep : {0.5, 0.0, 1.0}) {
-            if (keep != 0.5 && point % 8 != 0) continue;
-            const std::string what = "crash before event " + std::to_string(point) + " of " +
-                                     std::to_string(states.Points() - 1) + ", keeping " +
-                                     std::to_string(keep);
-            states.Materialize(point, keep, static_cast<uint32_t>(point), dir.path());
-            const JobResult recovered = RunRecover(Exists(Work()) ? Work() : Final(),
-                                                   JobSetupFor(nullptr, kCheck));
-            EXPECT_EQ(recovered.result, 1) << what << ": " << U8(recovered.text);
-            const bool after = ExpectBeforeOrAfter(what);
-            const std::u16string done = after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;
-            EXPECT_TRUE(recovered.text == done || recovered.text == msg::kRecoveryNone)
-                << what << ": " << U8(recovered.text);
+            if (keep != 0.5 && point % 8 != 0 && point != last) continue;
+            for (size_t names = 0; names < states.NameStates(point); ++names) {
+                const std::string what = "crash before event " + std::to_string(point) + " of " +
+                                         std::to_string(last) + ", name state " +
+                                         std::to_string(names) + ", keeping " +
+                                         std::to_string(keep);
+                states.Materialize(point, names, keep, static_cast<uint32_t>(point), dir.path());
+                const JobResult recovered = RunRecover(Exists(Work()) ? Work() : Final(),
+                                                       JobSetupFor(nullptr, kCheck));
+                EXPECT_EQ(recovered.result, 1) << what << ": " << U8(recovered.text);
+                const bool after = ExpectBeforeOrAfter(what);
+                const std::u16string done =
+                    after ? msg::kRecoveryFinished : msg::kRecoveryRolledBack;
+                EXPECT_TRUE(recovered.text == done || recovered.text == msg::kRecoveryNone)
+                    << what << ": " << U8(recovered.text);
+            }
         }
     }
 }

@@ -1,13 +1,18 @@
 // Jobs that write a new file: the output is written under a hidden temporary name and takes its
 // name only once complete, never in place of anything; a job that fails leaves nothing behind,
-// so that the next one is not refused for an output that exists.
+// so that the next one is not refused for an output that exists, and a crash at any point
+// leaves the output whole under its name or nothing there.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "Messages.h"
@@ -24,11 +29,42 @@ struct NewFileJob {
     const char* work;
     const char* output;
 };
-// A scramble beside the file, a restore into an output folder.
+// A scramble and a restore, each beside the file and into an output folder.
 const NewFileJob kJobs[] = {
     {"scramble beside", kScramble, true, "a.bin", "a.bin.vnv"},
+    {"scramble into a folder", kScramble, false, "a.bin", "out/a.bin.vnv"},
+    {"restore beside", kRestore, true, "s.bin.vnv", "s.bin"},
     {"restore into a folder", kRestore, false, "s.bin.vnv", "out/s.bin"},
 };
+
+uint64_t IdOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+// Whether `path` is the hidden temporary name of the output `output` (.NAME.varnok-XXXXXX in
+// the output's folder), both relative to the same folder.
+bool IsTempOutputOf(const std::string& path, const std::string& output) {
+    const size_t slash = output.rfind('/') + 1;  // 0 when there is none
+    const std::string prefix = output.substr(0, slash) + "." + output.substr(slash) + ".varnok-";
+    return path.size() == prefix.size() + 6 && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The crash points worth trying of a new-file job. Its writes of the output before the
+// output's sync all leave a temporary file nobody takes for the output, so only every eighth
+// point among them is tried (and in a Debug build every kStep-th of those); every point next to
+// another step (the output's creation, size changes, syncs, its move, a folder's sync) and the
+// last are always tried.
+std::vector<size_t> CrashPointsOfNewFileJob(const std::vector<FileEvent>& events) {
+    const auto write = [&](size_t i) { return events[i].type == FileEvent::Type::Write; };
+    std::vector<size_t> points;
+    for (size_t point = 0; point <= events.size(); ++point) {
+        const bool amongWrites =
+            point > 0 && point < events.size() && write(point - 1) && write(point);
+        if (!amongWrites || point % (8 * kStep) == 0) points.push_back(point);
+    }
+    return points;
+}
 
 class NewOutput : public ::testing::Test {
 protected:
@@ -50,6 +86,25 @@ protected:
         EXPECT_TRUE(FolderHolds(dir.path(), {{"a.bin", &plain}, {"s.bin.vnv", &scrambled}}, found))
             << what << ": " << found;
         EXPECT_TRUE(FolderHolds(dir / "out", {}, found)) << what << ": " << found;
+    }
+
+    // The folders hold the work files as they were, the job's output under its name whole or
+    // not at all, and nothing else but the output under its temporary name.
+    void ExpectNoOutputOrTheWholeOne(const NewFileJob& job, const std::string& what) const {
+        std::vector<std::string> names = FileNames(dir.path());
+        for (const std::string& name : FileNames(dir / "out")) names.push_back("out/" + name);
+        const Bytes& output = job.kind == kScramble ? scrambled : plain;
+        const std::map<std::string, const Bytes*> allowed = {
+            {"a.bin", &plain}, {"s.bin.vnv", &scrambled}, {job.output, &output}};
+        int workFiles = 0;
+        for (const std::string& name : names) {
+            if (IsTempOutputOf(name, job.output)) continue;
+            const auto wanted = allowed.find(name);
+            EXPECT_TRUE(wanted != allowed.end() && FileHolds(dir / name, *wanted->second))
+                << what << ": " << name << " (" << FileSize(dir / name) << " bytes)";
+            workFiles += name != job.output;
+        }
+        EXPECT_EQ(workFiles, 2) << what;
     }
 
     TempDir dir{MemoryFolder()};
@@ -82,6 +137,40 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
         EXPECT_EQ(retry.result, 1) << job.what << ": " << U8(retry.text);
         EXPECT_TRUE(ReadFile(dir / job.output) == (job.kind == kScramble ? scrambled : plain));
         std::remove((dir / job.output).c_str());
+    }
+}
+
+TEST_F(NewOutput, EveryCrashStateHoldsNoOutputOrTheWholeOne) {
+    std::remove((dir / "s.bin").c_str());
+    const CrashStates::InitialFile before[] = {{"a.bin", IdOf(dir / "a.bin"), &plain},
+                                               {"s.bin.vnv", IdOf(dir / "s.bin.vnv"), &scrambled}};
+    for (const NewFileJob& job : kJobs) {
+        FaultyFiles recording;
+        recording.RecordEvents();
+        ASSERT_EQ(RunJob(dir / job.work, JobSetupFor(job, &recording)).result, 1) << job.what;
+        const std::vector<FileEvent> events = recording.Events();
+        const CrashStates states({std::begin(before), std::end(before)}, events);
+        // Each crash point with the writes since the last sync kept or lost unit by unit at
+        // random, and all kept or all lost at every eighth point and at the last; each with
+        // every set of the unsynced name changes that can be on the disk.
+        const size_t last = states.Points() - 1;
+        for (const size_t point : CrashPointsOfNewFileJob(events)) {
+            for (const double keep : {0.5, 0.0, 1.0}) {
+                if (keep != 0.5 && point % 8 != 0 && point != last) continue;
+                for (size_t names = 0; names < states.NameStates(point); ++names) {
+                    const std::string what = std::string(job.what) + ", crash before event " +
+                                             std::to_string(point) + " of " +
+                                             std::to_string(last) + ", name state " +
+                                             std::to_string(names) + ", keeping " +
+                                             std::to_string(keep);
+                    states.Materialize(point, names, keep, static_cast<uint32_t>(point),
+                                       dir.path());
+                    ExpectNoOutputOrTheWholeOne(job, what);
+                }
+            }
+        }
+        // The next job begins with the work files alone.
+        states.Materialize(0, 0, 0.0, 0, dir.path());
     }
 }
 

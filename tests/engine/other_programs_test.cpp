@@ -1,17 +1,20 @@
 // What other programs may do while an in-place job runs, tried before every step of the job
 // through the file-service layer (Meddler.h): the job's folder swapped for a symbolic link to
 // another folder, another file put under the work file's name (an editor's save), bytes
-// appended to the file. The job works only on the folder and the file it checked, or fails and
-// says that another program changed the file; nothing another program wrote is lost, and
-// nothing outside the job's folder is touched.
+// appended to the file; and bytes of a block rewritten between a restore's check pass and its
+// writing pass. The job works only on the folder and the file it checked, or fails and says
+// that another program changed the file; nothing another program wrote is lost, and nothing
+// outside the job's folder is touched.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "EngineRunner.h"
 #include "Meddler.h"
@@ -188,6 +191,71 @@ TEST_P(OtherPrograms, BytesAppendedMeanwhileAreNeverLost) {
             ExpectHolds(Folder(), {{scenario.workName, &before}}, what);
         }
     }
+}
+
+// A file system through which another program rewrites bytes of the work file in place (the
+// file keeps its size) in the moment between the check pass and the restore pass: right before
+// the job opens the file for writing.
+class RewriteBeforeTheWritingOpen : public platform::SystemFileSystem {
+public:
+    RewriteBeforeTheWritingOpen(std::string path, uint64_t offset, Bytes bytes)
+        : path_(std::move(path)), offset_(offset), bytes_(std::move(bytes)) {}
+
+    platform::FileHandle OpenExisting(const platform::Folder& folder, const std::u16string& name,
+                                      platform::Access access,
+                                      platform::Sharing sharing) override {
+        if (access == platform::Access::ReadWrite && !rewritten) {
+            const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+            rewritten = fd >= 0 && pwrite(fd, bytes_.data(), bytes_.size(),
+                                          static_cast<off_t>(offset_)) ==
+                                       static_cast<ssize_t>(bytes_.size());
+            if (fd >= 0) close(fd);
+        }
+        return SystemFileSystem::OpenExisting(folder, name, access, sharing);
+    }
+
+    bool rewritten = false;
+
+private:
+    std::string path_;
+    uint64_t offset_;
+    Bytes bytes_;
+};
+
+class RewrittenBetweenPasses : public ::testing::TestWithParam<std::string> {};
+
+INSTANTIATE_TEST_SUITE_P(InPlaceRestores, RewrittenBetweenPasses,
+                         ::testing::Values("Method3Restore", "Method2Restore", "Method1Restore",
+                                           "Method0Restore", "EarliestRestore"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(RewrittenBetweenPasses, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) {
+    const InPlaceScenario scenario = MakeInPlaceScenario(GetParam());
+    TempDir dir(MemoryFolder());
+    const std::string work = dir / scenario.workName;
+    WriteFile(work, scenario.before);
+    // Bytes inside the first block, which every layout scrambles (the earliest one's blocks
+    // are 1,024 bytes long), after the check pass has read them.
+    constexpr uint64_t kAt = 256;
+    const Bytes written = RandomBytes(512, 10);
+    Bytes changed = scenario.before;
+    std::copy(written.begin(), written.end(), changed.begin() + kAt);
+    ASSERT_NE(changed, scenario.before);
+
+    RewriteBeforeTheWritingOpen files(work, kAt, written);
+    const JobResult job = RunJob(work, {.kind = kRestore, .password = scenario.password,
+                                        .files = &files});
+    ASSERT_TRUE(files.rewritten);
+    EXPECT_EQ(job.result, 0);
+    // A method-3 restore keeps how the file stood when its check began (its record is started
+    // there) and so tells another program's write apart; an older layout's restore finds blocks
+    // that no longer give the checked content, and says that it failed.
+    const std::u16string failure = GetParam() == "Method3Restore"
+                                       ? std::u16string(msg::kFileChangedMeanwhile)
+                                       : WithCode(msg::kRestoreFailed, 0);
+    EXPECT_EQ(job.text, failure) << U8(job.text);
+    std::string found;
+    EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &changed}}, found)) << found;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "Messages.h"
@@ -215,9 +216,12 @@ TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
     const CrashStates states({{scenario.workName, workId, &middle}, {recordName, recordId, &record}},
                              recording.Events());
     for (size_t point = 0; point < states.Points(); ++point) {
-        states.Materialize(point, 0.5, static_cast<uint32_t>(point), dir.path());
-        SCOPED_TRACE("recovery cut off before its event " + std::to_string(point));
-        ExpectRolledBack(true);
+        for (size_t names = 0; names < states.NameStates(point); ++names) {
+            states.Materialize(point, names, 0.5, static_cast<uint32_t>(point), dir.path());
+            SCOPED_TRACE("recovery cut off before its event " + std::to_string(point) +
+                         ", name state " + std::to_string(names));
+            ExpectRolledBack(true);
+        }
     }
 }
 

@@ -91,9 +91,6 @@ void MakeSparseFile(const std::string& path, uint64_t size, const Bytes& head, c
     close(fd);
 }
 
-namespace {
-
-// The names of the regular files in a folder (not below it), hidden ones included.
 std::vector<std::string> FileNames(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -106,8 +103,6 @@ std::vector<std::string> FileNames(const std::string& folder) {
     closedir(dir);
     return names;
 }
-
-}  // namespace
 
 std::map<std::string, Bytes> Snapshot(const std::string& folder) {
     std::map<std::string, Bytes> files;
@@ -143,28 +138,34 @@ void ReplaceFolder(const std::string& folder, const FileSet& files) {
     for (const std::string& name : spare) unlink((folder + "/" + name).c_str());
 }
 
+bool FileHolds(const std::string& path, const Bytes& bytes) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != bytes.size()) {
+        return false;
+    }
+    static thread_local Bytes chunk(1 << 20);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fd >= 0;
+    for (size_t at = 0; same && at < bytes.size(); at += chunk.size()) {
+        const size_t count = std::min(chunk.size(), bytes.size() - at);
+        same = pread(fd, chunk.data(), count, static_cast<off_t>(at)) ==
+                   static_cast<ssize_t>(count) &&
+               std::equal(chunk.begin(), chunk.begin() + static_cast<long>(count),
+                          bytes.begin() + static_cast<long>(at));
+    }
+    if (fd >= 0) close(fd);
+    return same;
+}
+
 bool FolderHolds(const std::string& folder, const FileSet& files, std::string& found) {
     const std::vector<std::string> names = FileNames(folder);
     bool same = names.size() == files.size();
-    static thread_local Bytes chunk(1 << 20);
     for (const std::string& name : names) {
         const auto wanted = files.find(name);
-        const std::string path = folder + "/" + name;
-        if (!same || wanted == files.end() || FileSize(path) != wanted->second->size()) {
+        if (!same || wanted == files.end() || !FileHolds(folder + "/" + name, *wanted->second)) {
             same = false;
             break;
         }
-        const Bytes& bytes = *wanted->second;
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        for (size_t at = 0; fd >= 0 && same && at < bytes.size(); at += chunk.size()) {
-            const size_t count = std::min(chunk.size(), bytes.size() - at);
-            same = pread(fd, chunk.data(), count, static_cast<off_t>(at)) ==
-                       static_cast<ssize_t>(count) &&
-                   std::equal(chunk.begin(), chunk.begin() + static_cast<long>(count),
-                              bytes.begin() + static_cast<long>(at));
-        }
-        if (fd >= 0) close(fd);
-        same = same && fd >= 0;
     }
     found.clear();
     for (const std::string& name : names) {

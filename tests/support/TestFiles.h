@@ -47,6 +47,8 @@ void MakeSparseFile(const std::string& path, uint64_t size, const Bytes& head, c
 // stores its checksum digits.
 Bytes Utf16LeBytes(const std::string& ascii);
 
+// The names of the regular files in a folder (not below it), hidden ones included.
+std::vector<std::string> FileNames(const std::string& folder);
 // Every regular file in a folder (not below it, hidden ones included) with its bytes: what a
 // job must leave alone.
 std::map<std::string, Bytes> Snapshot(const std::string& folder);
@@ -60,6 +62,8 @@ void WriteInPlace(const std::string& path, const Bytes& bytes);
 // Makes the folder hold exactly these files: others are moved to a name that is wanted (to be
 // rewritten there) or removed.
 void ReplaceFolder(const std::string& folder, const FileSet& files);
+// Whether the file holds exactly these bytes (compared piece by piece, without a copy of it).
+bool FileHolds(const std::string& path, const Bytes& bytes);
 // Whether the folder holds exactly these files with exactly these bytes; `found` then
 // describes what it holds instead (names and sizes).
 bool FolderHolds(const std::string& folder, const FileSet& files, std::string& found);
