@@ -131,7 +131,7 @@ std::unique_ptr<InPlaceJob> InPlaceJob::Begin(EncDecWork& work, bool& changed) {
         if (draft) draft->DiscardTemp(work);
         ready = ready && job->OpenRecord(work, job->plainName_, OwnerOf(job->file_));
         if (ready && !job->SurveyRegions(work)) {
-            changed = otherThanChecked;
+            changed = otherThanChecked || job->changed_;
             ready = false;
         }
         // What was read must still be what the file holds: another program may have written
@@ -243,10 +243,14 @@ bool InPlaceJob::SurveyRegions(EncDecWork& work) {
         return true;
     }
     // The file may have changed since its check pass: a restore that would not give the
-    // checked content does not begin.
+    // checked content does not begin. Its check pass found that content moments ago, so blocks
+    // that no longer give it were written meanwhile by another program.
     const size_t count = record.endBytes.size();
-    return work.files->ReadAt(file_, record_.endBytes.data(), count, record.sizeAfter) == count &&
-           EndBytesMatch(record_, crcValue);
+    if (work.files->ReadAt(file_, record_.endBytes.data(), count, record.sizeAfter) != count) {
+        return false;
+    }
+    if (!EndBytesMatch(record_, crcValue)) changed_ = true;
+    return !changed_;
 }
 
 bool InPlaceJob::FinishRecord(EncDecWork& work) {

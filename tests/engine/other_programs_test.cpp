@@ -247,13 +247,8 @@ TEST_P(RewrittenBetweenPasses, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) 
                                         .files = &files});
     ASSERT_TRUE(files.rewritten);
     EXPECT_EQ(job.result, 0);
-    // A method-3 restore keeps how the file stood when its check began (its record is started
-    // there) and so tells another program's write apart; an older layout's restore finds blocks
-    // that no longer give the checked content, and says that it failed.
-    const std::u16string failure = GetParam() == "Method3Restore"
-                                       ? std::u16string(msg::kFileChangedMeanwhile)
-                                       : WithCode(msg::kRestoreFailed, 0);
-    EXPECT_EQ(job.text, failure) << U8(job.text);
+    // The restore finds blocks that no longer give what its check pass found moments ago.
+    EXPECT_EQ(job.text, msg::kFileChangedMeanwhile) << U8(job.text);
     std::string found;
     EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &changed}}, found)) << found;
 }
