@@ -186,6 +186,22 @@ for where in disk memory; do
 done
 record_beside() { "$bin/record_modes" "$1" "$memory/big"; }
 
+# --- 1d. A move that never replaces: renameat2 against the reservation fallback ----------------
+log "moves: renameat2 against a reservation and a rename, $inplace_rounds rounds"
+moves=1000
+move_renameat2_disk() { timed move_renameat2_disk 0 "$bin/move_modes" renameat2 "$data" "$moves"; }
+move_reservation_disk() {
+  timed move_reservation_disk 0 "$bin/move_modes" reservation "$data" "$moves"
+}
+move_renameat2_memory() {
+  timed move_renameat2_memory 0 "$bin/move_modes" renameat2 "$memory" "$moves"
+}
+move_reservation_memory() {
+  timed move_reservation_memory 0 "$bin/move_modes" reservation "$memory" "$moves"
+}
+by_turns "$inplace_rounds" move_renameat2_disk move_reservation_disk
+by_turns "$inplace_rounds" move_renameat2_memory move_reservation_memory
+
 # --- 2. Into a new file against a plain copy ----------------------------------------------------
 log "new file: varnok-cli --same-folder against copy_file_range, $copy_rounds rounds"
 # Every output is removed before the next run, and written-back pages are flushed, so each run
@@ -306,6 +322,11 @@ for where in disk memory; do
       "$(seconds "$v")" "$(seconds "$b")" "$(ratio "$v" "$b")" "report" \
       "($(awk -v a="$beside" -v r="$rewritten" 'BEGIN { printf "%.2f", 100 * a / r }') % of rewritten bytes beside)"
   done
+done
+for where in disk memory; do
+  v=$(median "move_reservation_$where") b=$(median "move_renameat2_$where")
+  row "move: reservation vs renameat2, on $([ "$where" = memory ] && echo tmpfs || echo disk)" \
+    "$(seconds "$v")" "$(seconds "$b")" "$(ratio "$v" "$b")" "report" "($moves synced moves)"
 done
 v=$(median varnok_scramble_newfile) b=$(median copy_plain) r=$(ratio "$v" "$b")
 row "new-file scramble vs synced copy_file_range" "$(seconds "$v")" "$(seconds "$b")" "$r" "<= 1.1" \

@@ -135,7 +135,7 @@ TEST_P(FileSystems, NewFilesRoundTrip) {
 
 TEST_P(FileSystems, AProcessKilledAtItsWritesLeavesOneNameAndTheRightBytes) {
     for (const std::string& name :
-         Scenarios({"Method3Scramble", "Method3Restore"}, {"Method3Scramble"})) {
+         Scenarios({"Method3Scramble", "Method3Restore"}, {"Method3Restore"})) {
         Use(name);
         ReplaceFolder(Folder(), Before());
         FaultyFiles counting;
@@ -159,6 +159,7 @@ TEST_P(FileSystems, AProcessKilledAtItsWritesLeavesOneNameAndTheRightBytes) {
 }
 
 TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
+    if (Slow()) GTEST_SKIP() << "the same reservations as on exFAT and NTFS, at a tenth of the speed";
     Use("Method3Scramble");
     // A process that reserved the new name and was gone before its rename.
     const auto reservedAndGone = [this] {
