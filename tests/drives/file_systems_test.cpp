@@ -71,16 +71,16 @@ protected:
     void Use(const std::string& name) { scenario = MakeInPlaceScenario(name); }
     FileSet Before() const { return {{scenario.workName, &scenario.before}}; }
     FileSet After() const { return {{scenario.finalName, &scenario.after}}; }
-    JobSetup Setup(int32_t kind, platform::FileSystem* files = nullptr) const {
+    JobSetup JobWith(int32_t kind, platform::FileSystem* files = nullptr) const {
         return {.kind = kind, .password = scenario.password, .files = files};
     }
     JobResult Job(platform::FileSystem* files = nullptr) const {
-        return RunJob(In(scenario.workName), Setup(scenario.kind, files));
+        return RunJob(In(scenario.workName), JobWith(scenario.kind, files));
     }
     JobResult NextJob() const {
         const std::string path =
             Exists(In(scenario.workName)) ? In(scenario.workName) : In(scenario.finalName);
-        return RunRecover(path, Setup(kCheck));
+        return RunRecover(path, JobWith(kCheck));
     }
     bool Holds(const FileSet& files, const std::string& what) const {
         std::string found;
