@@ -235,6 +235,7 @@ void CVarnokDlg::OnStart() {
     choices.overwrite = m_bOverwrite != 0;
     if (m_strOutputPath != m_strFolderCue) choices.outputFolder = m_strOutputPath.toStdU16String();
 
+    m_nBatchKind = m_nJobKind;
     m_bRunning = 1;
     m_list->SetBatchRunning(true);
     m_frames->Start();
@@ -289,7 +290,12 @@ void CVarnokDlg::closeEvent(QCloseEvent* event) {
 // --- The batch worker ------------------------------------------------------------------------
 
 void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
+    // The job kind is taken at Start like the output choices: a check batch never turns into a
+    // scramble batch half way.
     for (QWidget* control : {static_cast<QWidget*>(m_editPassword),
+                             static_cast<QWidget*>(m_btnScramble),
+                             static_cast<QWidget*>(m_btnRestore),
+                             static_cast<QWidget*>(m_btnCheck),
                              static_cast<QWidget*>(m_btnStart),
                              static_cast<QWidget*>(m_btnRemoveSucceeded),
                              static_cast<QWidget*>(m_btnRemoveAll),
@@ -305,7 +311,7 @@ CVarnokDlg::RowStart CVarnokDlg::StartRow(int row, int rowCount) {
     SetBarPosition(m_progress, 0);
     m_staticCounter->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(rowCount));
     start.go = true;
-    start.kind = m_nJobKind;
+    start.kind = m_nBatchKind;
     start.path = m_list->CellText(row, COL_PATH).toStdU16String();
     return start;
 }
@@ -338,7 +344,7 @@ void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
     auto work = std::make_unique<EncDecWork>();
     WindowProgress progress(*m_ui, m_progress, m_boxes, this);
     for (int row = 0; next.go; ++row) {
-        // The kind may have changed since the last row (a kind chosen during the batch); the
+        // Every row gets the kind the batch was started with (the radios are disabled); the
         // output choices stay those the batch started with.
         choices.kind = next.kind;
         EncDecOption option = BuildBatchOption(choices);

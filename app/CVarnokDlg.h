@@ -102,6 +102,7 @@ private:
     std::atomic<int32_t> m_bStopRequested{0};
 
     // User-interface thread only.
+    int32_t m_nBatchKind = 0;  // the kind the running batch was started with
     QString m_strOutputPath;
     const QString m_strFolderCue;
     int32_t m_bOverwrite = 0;

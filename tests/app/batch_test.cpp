@@ -158,7 +158,8 @@ private slots:
     void everyOutcome_data() {
         QTest::addColumn<QString>("batch");
         for (const char* batch : {"scramble in place", "restore in place", "scramble beside",
-                                  "scramble into a folder", "check"}) {
+                                  "scramble into a folder", "check",
+                                  "restore of files never scrambled"}) {
             QTest::newRow(batch) << QString::fromLatin1(batch);
         }
     }
@@ -189,6 +190,12 @@ private slots:
             window.Add({big});
             QVERIFY(DropUrls(window.Find<CMyEdit>("1005"), FileUrls({dir / "out"})));
             expected = {{Q(big), kSuccess, "1", IMG_DONE}};
+        } else if (batch == "restore of files never scrambled") {
+            // A failed restore is a red cross; only a check tells "not scrambled" apart.
+            window.Add({big, small});
+            window.Choose("1003");
+            expected = {{Q(big), Q(msg::kNotScrambled), "-1", IMG_FAILED},
+                        {Q(small), Q(msg::kNotScrambled), "-1", IMG_FAILED}};
         } else if (batch == "check") {
             const std::string scrambled = dir / "s.bin";
             const std::string otherPassword = dir / "p.bin";
@@ -273,7 +280,7 @@ private slots:
         QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("3 / 3"));
         const QMap<QString, bool> during = {
             {"1010", false}, {"1", false},    {"57672", false}, {"57671", false}, {"1004", false},
-            {"1007", false}, {"1002", true},  {"1003", true},   {"1015", true},   {"1005", true},
+            {"1007", false}, {"1002", false}, {"1003", false},  {"1015", false},  {"1005", true},
             {"1019", true},  {"57670", true}, {"2", true}};
         QCOMPARE(window.during.enabled, during);
         QCOMPARE(window.during.closeText, QStringLiteral("중지"));
@@ -350,13 +357,11 @@ private slots:
             if (dropFolder) DropUrls(window.Find<CMyEdit>("1005"), FileUrls({out}));
         };
         QVERIFY(window.Run());
+        // The batch keeps the kind it was started with: the kind radios are disabled while it
+        // runs, and a folder dropped meanwhile changes no output choice of the running batch.
         QCOMPARE(window.RowAt(0), (Row{Q(a + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
-        if (clickCheck && dropFolder) {
-            QCOMPARE(window.RowAt(1), (Row{Q(b), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}));
-            QVERIFY(ReadFile(b) == LargeContent());
-        } else {
-            QCOMPARE(window.RowAt(1), (Row{Q(b + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
-        }
+        QCOMPARE(window.RowAt(1), (Row{Q(b + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        QVERIFY(window.Find<QRadioButton>("1002")->isChecked());
         QCOMPARE(QDir(Q(out)).entryList(QDir::Files), QStringList{});
         if (dropFolder) {
             QCOMPARE(window.Find<QLineEdit>("1005")->text(), Q(out));

@@ -63,7 +63,12 @@ private:
         lock.l_whence = SEEK_SET;
         if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) return 1;
         const int watch = inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_CLOSE) < 0) return 1;
+        // Opens are watched too although only closes are counted: inotify merges an event with
+        // an identical one still unread at the end of its queue, so two closes with nothing
+        // between them would count once when this process is slow to read.
+        if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+            return 1;
+        }
         if (write(ready, "R", 1) != 1) return 1;
         int attempts = 0;
         pollfd fds[2] = {{watch, POLLIN, 0}, {stop, POLLIN, 0}};
