@@ -38,7 +38,8 @@ struct QtArguments {
 void StartQt(const std::string& platform) {
     if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     QApplication::setApplicationName(QStringLiteral("varnok"));
-    QApplication::setApplicationDisplayName(ApplicationTitle());
+    // No display name: Qt would add it to every caption that differs from it, and the help
+    // window's caption is "Varnok 도움말" alone.
     QApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("varnok"));
 }

@@ -9,7 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "Artwork.h"
@@ -18,7 +21,10 @@
 #include "CMyListCtrl.h"
 #include "DialogUnits.h"
 #include "Driver.h"
+#include "EdgeAnchors.h"
+#include "FittingLabel.h"
 #include "MessageBoxes.h"
+#include "PasswordField.h"
 #include "ProjectInfo.h"
 #include "RowOutcome.h"
 #include "SideFileNotes.h"
@@ -40,15 +46,17 @@ const QString kStop = QStringLiteral("중지");
 // The password field holds at most 32 characters; the option record takes at most 63.
 constexpr int kPasswordLimit = 32;
 
+// A control with its id. Controls that show a text are spoken by that text, which follows it
+// when it changes (닫기 reads 중지 during a batch); only controls without one get a name.
 template <typename Widget>
-Widget* Control(Widget* widget, const char* id, const QString& accessibleName) {
+Widget* Control(Widget* widget, const char* id, const QString& accessibleName = QString()) {
     widget->setObjectName(QString::fromLatin1(id));
-    widget->setAccessibleName(accessibleName);
+    if (!accessibleName.isEmpty()) widget->setAccessibleName(accessibleName);
     return widget;
 }
 
-QLabel* Static(QWidget* parent, const QString& text, const QString& accessibleName) {
-    return Control(new QLabel(text, parent), "-1", accessibleName);
+QLabel* Static(QWidget* parent, const QString& text) {
+    return Control(new QLabel(text, parent), "-1");
 }
 
 }  // namespace
@@ -75,23 +83,19 @@ CVarnokDlg::~CVarnokDlg() {
 
 void CVarnokDlg::CreateControls() {
     const DialogUnits units(font());
-    setFixedSize(units.ToPixels(QSize(370, 313)));
+    const QSize templateSize = units.ToPixels(QSize(370, 313));
+    resize(templateSize);
 
     // Created first so that it lies under the radio buttons it frames.
-    auto* groupBox = Control(new QGroupBox(QStringLiteral("작업종류"), this), "-1",
-                             QStringLiteral("작업종류"));
+    auto* groupBox = Control(new QGroupBox(QStringLiteral("작업종류"), this), "-1");
     units.Place(groupBox, 132, 6, 228, 30);
 
-    m_btnScramble = Control(new QRadioButton(QStringLiteral("변조하기"), this), "1002",
-                            QStringLiteral("변조하기"));
-    m_btnRestore = Control(new QRadioButton(QStringLiteral("복원하기"), this), "1003",
-                           QStringLiteral("복원하기"));
-    m_btnCheck = Control(new QRadioButton(QStringLiteral("검사하기"), this), "1015",
-                         QStringLiteral("검사하기"));
-    m_btnOverwrite = Control(new QRadioButton(QStringLiteral("원본 덮어쓰기"), this), "1004",
-                             QStringLiteral("원본 덮어쓰기"));
-    m_btnSameFolder = Control(new QRadioButton(QStringLiteral("같은 폴더에 출력하기"), this),
-                              "1007", QStringLiteral("같은 폴더에 출력하기"));
+    m_btnScramble = Control(new QRadioButton(QStringLiteral("변조하기"), this), "1002");
+    m_btnRestore = Control(new QRadioButton(QStringLiteral("복원하기"), this), "1003");
+    m_btnCheck = Control(new QRadioButton(QStringLiteral("검사하기"), this), "1015");
+    m_btnOverwrite = Control(new QRadioButton(QStringLiteral("원본 덮어쓰기"), this), "1004");
+    m_btnSameFolder =
+        Control(new QRadioButton(QStringLiteral("같은 폴더에 출력하기"), this), "1007");
     units.Place(m_btnScramble, 138, 18, 48, 10);
     units.Place(m_btnRestore, 192, 18, 48, 10);
     units.Place(m_btnCheck, 246, 18, 48, 10);
@@ -105,76 +109,108 @@ void CVarnokDlg::CreateControls() {
     m_groupOutput = new QButtonGroup(this);
     m_groupOutput->addButton(m_btnOverwrite);
     m_groupOutput->addButton(m_btnSameFolder);
-    // Radio buttons have no tab stop: a click still gives them the focus.
-    for (QAbstractButton* radio : {static_cast<QAbstractButton*>(m_btnScramble),
-                                   static_cast<QAbstractButton*>(m_btnRestore),
-                                   static_cast<QAbstractButton*>(m_btnCheck),
-                                   static_cast<QAbstractButton*>(m_btnOverwrite),
-                                   static_cast<QAbstractButton*>(m_btnSameFolder)}) {
-        radio->setFocusPolicy(Qt::ClickFocus);
-    }
 
-    m_editPassword = Control(new QLineEdit(this), "1010", QStringLiteral("비밀번호"));
+    m_editPassword = Control(new PasswordField(kPasswordLimit, this), "1010",
+                             QStringLiteral("비밀번호"));
     units.Place(m_editPassword, 6, 16, 122, 14);
     m_editOutput = Control(new CMyEdit(this), "1005", QStringLiteral("출력 경로"));
     m_editOutput->SetMessageBoxes(&m_boxes);
     units.Place(m_editOutput, 48, 252, 216, 14);
 
-    m_btnStart = Control(new QPushButton(QStringLiteral("시작"), this), "1",
-                         QStringLiteral("시작"));
+    m_btnStart = Control(new QPushButton(QStringLiteral("시작"), this), "1");
     m_btnStart->setDefault(true);
     units.Place(m_btnStart, 299, 14, 50, 16);
-    m_btnClose = Control(new QPushButton(kClose, this), "2", kClose);
+    m_btnClose = Control(new QPushButton(kClose, this), "2");
     units.Place(m_btnClose, 160, 294, 50, 16);
 
-    auto* labelPassword = Static(this, QStringLiteral("비밀번호"), QStringLiteral("비밀번호"));
+    auto* labelPassword = Static(this, QStringLiteral("비밀번호"));
     units.Place(labelPassword, 6, 6, 33, 8);
     // With a buddy the label reads "&&" as one ampersand.
-    auto* labelFiles = Static(this, QStringLiteral("작업 파일(추가는 드랙&&드롭)"),
-                              QStringLiteral("작업 파일"));
+    auto* labelFiles = Static(this, QStringLiteral("작업 파일(추가는 드랙&&드롭)"));
     units.Place(labelFiles, 6, 42, 102, 8);
-    auto* labelOutput = Static(this, QStringLiteral("출력 경로"), QStringLiteral("출력 경로"));
+    auto* labelOutput = Static(this, QStringLiteral("출력 경로"));
     units.Place(labelOutput, 6, 252, 35, 8);
 
     m_progress = Control(new QProgressBar(this), "1009", QStringLiteral("진행률"));
     m_progress->setTextVisible(false);
     units.Place(m_progress, 42, 276, 324, 6);
-    m_btnHelp = Control(new QPushButton(QStringLiteral("도움말"), this), "57670",
-                        QStringLiteral("도움말"));
+    m_btnHelp = Control(new QPushButton(QStringLiteral("도움말"), this), "57670");
     units.Place(m_btnHelp, 279, 298, 34, 11);
     m_list = Control(new CMyListCtrl(this), "1019", QStringLiteral("작업 파일"));
     units.Place(m_list, 6, 54, 360, 186);
-    m_btnRemoveAll = Control(new QPushButton(QStringLiteral("전체"), this), "57671",
-                             QStringLiteral("목록 삭제: 전체"));
+    m_btnRemoveAll = Control(new QPushButton(QStringLiteral("전체"), this), "57671");
     units.Place(m_btnRemoveAll, 324, 42, 34, 11);
-    m_btnRemoveSucceeded = Control(new QPushButton(QStringLiteral("성공한 것만"), this), "57672",
-                                   QStringLiteral("목록 삭제: 성공한 것만"));
+    m_btnRemoveSucceeded = Control(new QPushButton(QStringLiteral("성공한 것만"), this), "57672");
     units.Place(m_btnRemoveSucceeded, 270, 42, 46, 11);
-    auto* labelRemove = Static(this, QStringLiteral("목록 삭제"), QStringLiteral("목록 삭제"));
+    // The two buttons are spoken by their own words; what they remove from comes with them.
+    for (QPushButton* button : {m_btnRemoveAll, m_btnRemoveSucceeded}) {
+        button->setAccessibleDescription(QStringLiteral("목록 삭제"));
+    }
+    auto* labelRemove = Static(this, QStringLiteral("목록 삭제"));
     units.Place(labelRemove, 228, 42, 36, 8);
-    m_staticCounter = Control(new QLabel(QStringLiteral("123/123"), this), "1020",
-                              QStringLiteral("진행 파일"));
-    units.Place(m_staticCounter, 6, 276, 30, 8);
+    // Spoken as what it shows ("3 / 10"). Its box reaches to 2 units before the progress bar
+    // (the template's 30 cut "111 / 500"), and a longer text is drawn smaller, never cut.
+    m_staticCounter = Control(new FittingLabel(QStringLiteral("123/123"), this), "1020");
+    m_staticCounter->setAccessibleDescription(QStringLiteral("진행 파일"));
+    units.Place(m_staticCounter, 6, 276, 34, 8);
 
     labelPassword->setBuddy(m_editPassword);
     labelFiles->setBuddy(m_list);
     labelOutput->setBuddy(m_editOutput);
 
-    // The template's order, less the controls without a tab stop.
-    QWidget::setTabOrder(m_editPassword, m_editOutput);
-    QWidget::setTabOrder(m_editOutput, m_btnStart);
-    QWidget::setTabOrder(m_btnStart, m_btnClose);
-    QWidget::setTabOrder(m_btnClose, m_btnHelp);
-    QWidget::setTabOrder(m_btnHelp, m_list);
-    QWidget::setTabOrder(m_list, m_btnRemoveAll);
-    QWidget::setTabOrder(m_btnRemoveAll, m_btnRemoveSucceeded);
-
-    // Enter means Start, wherever the focus is: the other buttons do not take it for
-    // themselves (Space still presses a focused button). While a batch runs Start is disabled,
-    // so Enter then does nothing at all.
-    for (QPushButton* button : {m_btnClose, m_btnHelp, m_btnRemoveAll, m_btnRemoveSucceeded}) {
-        button->setAutoDefault(false);
+    // The template's order, each radio group reached by Tab at its checked button and walked
+    // with the arrow keys: the password, the job kind, the output folder and its options, Start,
+    // Close, Help, the list and its two removal buttons.
+    QWidget* const tabOrder[] = {m_editPassword, m_btnScramble,   m_btnRestore,
+                                 m_btnCheck,     m_editOutput,    m_btnOverwrite,
+                                 m_btnSameFolder, m_btnStart,     m_btnClose,
+                                 m_btnHelp,      m_list,          m_btnRemoveAll,
+                                 m_btnRemoveSucceeded};
+    for (size_t i = 1; i < std::size(tabOrder); ++i) {
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
+
+    // Enter presses the focused push button, as Space does; where no button has the focus
+    // (the password field, the list, the radios) it presses Start, the default button. While
+    // a batch runs Start is disabled, so Enter there does nothing.
+    for (QPushButton* button : {m_btnStart, m_btnClose, m_btnHelp, m_btnRemoveAll,
+                                m_btnRemoveSucceeded}) {
+        button->setAutoDefault(true);
+    }
+
+    // Larger than the template, the list takes the room; the controls above it stay with the
+    // top edge (those on the right with the right edge), those below it with the bottom edge.
+    using H = EdgeAnchors::Horizontal;
+    using V = EdgeAnchors::Vertical;
+    m_anchors = std::make_unique<EdgeAnchors>(templateSize);
+    for (QWidget* topLeft : {static_cast<QWidget*>(labelPassword),
+                             static_cast<QWidget*>(m_editPassword),
+                             static_cast<QWidget*>(m_btnScramble),
+                             static_cast<QWidget*>(m_btnRestore),
+                             static_cast<QWidget*>(m_btnCheck),
+                             static_cast<QWidget*>(labelFiles)}) {
+        m_anchors->Add(topLeft, H::Left, V::Top);
+    }
+    m_anchors->Add(groupBox, H::Stretch, V::Top);
+    for (QWidget* topRight : {static_cast<QWidget*>(m_btnStart),
+                              static_cast<QWidget*>(labelRemove),
+                              static_cast<QWidget*>(m_btnRemoveSucceeded),
+                              static_cast<QWidget*>(m_btnRemoveAll)}) {
+        m_anchors->Add(topRight, H::Right, V::Top);
+    }
+    m_anchors->Add(m_list, H::Stretch, V::Stretch);
+    m_anchors->Add(labelOutput, H::Left, V::Bottom);
+    m_anchors->Add(m_editOutput, H::Stretch, V::Bottom);
+    m_anchors->Add(m_btnOverwrite, H::Right, V::Bottom);
+    m_anchors->Add(m_btnSameFolder, H::Right, V::Bottom);
+    m_anchors->Add(m_staticCounter, H::Left, V::Bottom);
+    m_anchors->Add(m_progress, H::Stretch, V::Bottom);
+    m_anchors->Add(m_btnClose, H::Centre, V::Bottom);
+    m_anchors->Add(m_btnHelp, H::Right, V::Bottom);
+    // The list and the fields may give up room only on a screen too small for the template.
+    m_shrinkable = QSize(units.X(360 - 120), units.Y(186 - 60));
+    m_templateSize = templateSize;
+    setMinimumSize(templateSize);
 
     connect(m_btnStart, &QPushButton::clicked, this, &CVarnokDlg::OnStart);
     connect(m_btnClose, &QPushButton::clicked, this, &CVarnokDlg::OnCloseOrStop);
@@ -185,10 +221,31 @@ void CVarnokDlg::CreateControls() {
             [this](const QString& path) { OnFolderDropped(path); }, Qt::DirectConnection);
 }
 
+void CVarnokDlg::FitToScreen() {
+    // The template's size is the smallest the window takes, unless the screen leaves less room
+    // (a small screen at a large scale); then the list and the fields give up what is missing.
+    const QScreen* where = screen();
+    if (!where) return;
+    // Before the window manager has framed the window its frame is unknown: a title bar's
+    // height is allowed for.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.height() <= 0) frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize room = where->availableGeometry().size() - frame;
+    const QSize minimum = MinimumClientSize(m_templateSize, m_shrinkable, room);
+    setMinimumSize(minimum);
+    if (width() > room.width() || height() > room.height()) resize(minimum);
+}
+
+void CVarnokDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    m_anchors->Fit(size());
+}
+
 void CVarnokDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_bInitialised) {
         m_bInitialised = true;
+        FitToScreen();
         OnInitDialog();
     }
 }
@@ -197,8 +254,6 @@ void CVarnokDlg::OnInitDialog() {
     m_btnScramble->setChecked(true);  // m_nJobKind is 0
     m_progress->setRange(1, 100);
     SetBarPosition(m_progress, 0);
-    m_editPassword->setMaxLength(kPasswordLimit);
-    m_editPassword->setEchoMode(QLineEdit::Password);
     m_bRunning = 0;
     m_bStopRequested = 0;
     m_staticCounter->setText(QString());
@@ -301,6 +356,9 @@ void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
                              static_cast<QWidget*>(m_btnRemoveAll),
                              static_cast<QWidget*>(m_btnOverwrite),
                              static_cast<QWidget*>(m_btnSameFolder)}) {
+        // The focus leaves a control being disabled for the list, never for 중지 (where the
+        // next Enter would stop the batch): Enter during a batch reaches the disabled Start.
+        if (!enabled && control->hasFocus()) m_list->setFocus(Qt::OtherFocusReason);
         control->setEnabled(enabled);
     }
 }

@@ -11,8 +11,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <QSize>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "BatchOptions.h"
@@ -32,6 +34,8 @@ namespace varnok {
 
 class CMyEdit;
 class CMyListCtrl;
+class EdgeAnchors;
+class FittingLabel;
 class MessageBoxes;
 class UiThreadCall;
 
@@ -65,6 +69,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What the worker reads from the window at the start of each row.
@@ -76,6 +81,8 @@ private:
 
     void CreateControls();
     void OnInitDialog();
+    // Bounds the window's smallest size by the room its screen leaves.
+    void FitToScreen();
     // Reads the controls back: the job kind from its radios, the folder field's text.
     void UpdateData();
 
@@ -125,7 +132,12 @@ private:
     QPushButton* m_btnRemoveSucceeded;
     QProgressBar* m_progress;
     CMyListCtrl* m_list;
-    QLabel* m_staticCounter;
+    FittingLabel* m_staticCounter;
+
+    // The template layout, kept as the window is resized.
+    std::unique_ptr<EdgeAnchors> m_anchors;
+    QSize m_templateSize;
+    QSize m_shrinkable;
 
     WorkerThread m_worker;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "DroppedPaths.h"
+#include "RowToolTips.h"
 #include "SortArrowHeader.h"
 
 namespace varnok {
@@ -25,6 +26,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     setAccessibleName(QStringLiteral("작업 파일"));
     setAccessibleDescription(QStringLiteral("작업할 파일을 드랙 & 드롭으로 추가하세요"));
     setModel(m_model);
+    setItemDelegate(new RowToolTips(this));
 
     // Report view: a clickable header, grid lines, whole rows selected, several at once.
     setHorizontalHeader(m_header);

@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include <QAccessible>
+
 namespace varnok::test {
 
 void RecordingBoxes::Show(QWidget*, const QString& text) {
@@ -47,6 +49,16 @@ QList<QUrl> FileUrls(const std::vector<std::string>& paths) {
     QList<QUrl> urls;
     for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
     return urls;
+}
+
+QString SpokenName(QWidget* widget) {
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    return spoken ? spoken->text(QAccessible::Name) : QString();
+}
+
+QString SpokenDescription(QWidget* widget) {
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    return spoken ? spoken->text(QAccessible::Description) : QString();
 }
 
 }  // namespace varnok::test

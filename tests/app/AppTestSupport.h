@@ -43,3 +43,12 @@ bool DropUrls(QWidget* target, const QList<QUrl>& urls);
 QList<QUrl> FileUrls(const std::vector<std::string>& paths);
 
 }  // namespace varnok::test
+
+namespace varnok::test {
+
+// What a screen reader hears for a widget: its accessible interface's name and description,
+// as the accessibility bridge passes them on.
+QString SpokenName(QWidget* widget);
+QString SpokenDescription(QWidget* widget);
+
+}  // namespace varnok::test

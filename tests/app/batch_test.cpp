@@ -79,6 +79,9 @@ struct Controls {
     QMap<QString, bool> enabled;
     QString closeText;
     bool paintedOnceAFrame = false;
+    // What a screen reader hears for button 2 and for the counter.
+    QString spokenClose;
+    QString spokenCounter;
 };
 
 class BatchWindow {
@@ -133,6 +136,8 @@ public:
             controls.enabled[QString::fromLatin1(id)] = Find<QWidget>(id)->isEnabled();
         }
         controls.closeText = Find<QPushButton>("2")->text();
+        controls.spokenClose = SpokenName(Find<QWidget>("2"));
+        controls.spokenCounter = SpokenName(Find<QWidget>("1020"));
         controls.paintedOnceAFrame = dialog->findChild<FrameLimiter*>()->Running();
         return controls;
     }
@@ -264,8 +269,9 @@ private slots:
         umask(mask);
     }
 
-    // The counter names each file in turn and keeps the last; the six controls are disabled
-    // and button 2 reads "중지" while the batch runs; all comes back afterwards.
+    // The counter names each file in turn and keeps the last; the controls that shape a batch
+    // are disabled and button 2 reads "중지" while the batch runs; all comes back afterwards.
+    // A screen reader hears what they show.
     void counterControlsAndStopButton() {
         TempDir dir;
         std::vector<std::string> files;
@@ -284,10 +290,14 @@ private slots:
             {"1019", true},  {"57670", true}, {"2", true}};
         QCOMPARE(window.during.enabled, during);
         QCOMPARE(window.during.closeText, QStringLiteral("중지"));
+        QCOMPARE(window.during.spokenClose, QStringLiteral("중지"));
+        QCOMPARE(window.during.spokenCounter, QStringLiteral("1 / 3"));
         QVERIFY(window.during.paintedOnceAFrame);
         const Controls after = window.Snapshot();
         for (bool enabled : after.enabled) QVERIFY(enabled);
         QCOMPARE(after.closeText, QStringLiteral("닫기"));
+        QCOMPARE(after.spokenClose, QStringLiteral("닫기"));
+        QCOMPARE(after.spokenCounter, QStringLiteral("3 / 3"));
         QVERIFY(!after.paintedOnceAFrame);
         QVERIFY(!window.dialog->IsBatchRunning());
         QCOMPARE(window.bar->value(), window.bar->minimum() - 1);  // shows empty
@@ -394,7 +404,7 @@ private slots:
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
         window.onRow["1 / 2"] = [&] {
             QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
-            // Enter wherever the focus went when the password field was disabled.
+            // Enter wherever the focus went when Start was disabled (the list).
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::keyClick(window.dialog.get(), Qt::Key_Return);
             window.dialog->OnStart();

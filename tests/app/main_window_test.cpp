@@ -89,7 +89,7 @@ private slots:
         QTest::newRow("57671") << "57671" << QRect(324, 42, 34, 11);
         QTest::newRow("57672") << "57672" << QRect(270, 42, 46, 11);
         QTest::newRow("목록 삭제") << "목록 삭제" << QRect(228, 42, 36, 8);
-        QTest::newRow("1020") << "1020" << QRect(6, 276, 30, 8);
+        QTest::newRow("1020") << "1020" << QRect(6, 276, 34, 8);
     }
     void layoutFromDialogUnits() {
         QFETCH(QString, id);
@@ -101,7 +101,8 @@ private slots:
         if (!control) control = window.Static(id);
         QVERIFY(control);
         QCOMPARE(control->geometry(), du.ToPixels(units));
-        QVERIFY(!control->accessibleName().isEmpty());
+        // Every control is spoken by a name (the counter by its text, empty until a batch).
+        if (id != QLatin1String("1020")) QVERIFY(!SpokenName(control).isEmpty());
     }
 
     void initialState() {
@@ -149,16 +150,37 @@ private slots:
         QVERIFY(platform::IsDumpable());
     }
 
-    // The template's tab order, less the radio buttons, which have no tab stop.
+    // The template's tab order; each radio group is one stop, at its checked button.
     void tabOrder() {
         Window window;
         QStringList order;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 11; ++i) {
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"1010", "1005", "1", "2", "57670", "1019", "57671", "57672",
-                                     "1010"}));
+        QCOMPARE(order, (QStringList{"1010", "1002", "1005", "1004", "1", "2", "57670", "1019",
+                                     "57671", "57672", "1010"}));
+    }
+
+    // The arrow keys walk a radio group and choose as they go; Tab then leaves the group from
+    // the chosen button and comes back to it.
+    void radiosByKeyboard() {
+        Window window;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1002"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(window.Find<QRadioButton>("1015")->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1005"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1015"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1004"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
     }
 
     // Start checks the list first, then the output; nothing else changes when it refuses.

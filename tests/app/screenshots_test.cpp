@@ -141,6 +141,53 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A larger window with a long path cut in the list (its tool tip shows the whole path) and
+    // the counter of a 9,999-file batch.
+    void mainWindowResized() {
+        TempDir dir;
+        const std::string longName =
+            "2019-summer-holiday-with-the-whole-family-at-the-seaside-and-in-the-mountains-"
+            "full-length-recording-from-both-cameras-joined-and-cut-for-the-grandparents.mp4";
+        WriteFile(dir / longName, Bytes(16, 1));
+        WriteFile(dir / "short.bin", Bytes(16, 1));
+        RecordingBoxes boxes;
+        CVarnokDlg dialog(boxes);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(dialog.size() * 5 / 4);
+        CMyListCtrl* list = dialog.List();
+        QVERIFY(list->AddFile(QString::fromStdString(dir / "short.bin")));
+        QVERIFY(list->AddFile(QString::fromStdString(dir / longName)));
+        list->SetCell(1, COL_STATUS, Text(msg::kNotScrambled), -1);
+        list->SetCell(1, COL_RESULT, QStringLiteral("-1"), -1);
+        list->SetCell(1, COL_PATH, std::nullopt, IMG_FAILED);
+        dialog.findChild<QLabel*>(QStringLiteral("1020"))->setText(QStringLiteral("9999 / 9999"));
+        dialog.findChild<QProgressBar*>(QStringLiteral("1009"))->setValue(100);
+
+        const QRect cell = list->visualRect(list->model()->index(1, COL_PATH));
+        const QPoint at = cell.center();
+        QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(),
+                 QString::fromStdString(dir / longName) + QLatin1Char('\n') +
+                     Text(msg::kNotScrambled));
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        }
+        QVERIFY(tip);
+        QImage image = Grab(&dialog);
+        {
+            QPainter painter(&image);
+            const QPoint offset = tip->mapToGlobal(QPoint(0, 0)) - dialog.mapToGlobal(QPoint(0, 0));
+            painter.drawPixmap(offset, tip->grab());
+        }
+        Save(image, QStringLiteral("main-resized"));
+        QVERIFY(HasContent(image));
+        QToolTip::hideText();
+    }
+
     void helpWindow() {
         CHelpDlg help;
         help.show();
