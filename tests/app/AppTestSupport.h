@@ -1,4 +1,5 @@
-// Shared pieces of the desktop program's tests: message boxes answered by recording them.
+// Shared pieces of the desktop program's tests: message boxes answered by recording them, drops
+// of file URLs, and a working folder for the length of a case.
 #pragma once
 
 #include <QString>
@@ -41,5 +42,21 @@ namespace varnok::test {
 // arrives: drag enter, drag move, drop. Returns whether the drop was accepted.
 bool DropUrls(QWidget* target, const QList<QUrl>& urls);
 QList<QUrl> FileUrls(const std::vector<std::string>& paths);
+
+}  // namespace varnok::test
+
+namespace varnok::test {
+
+// Makes `dir` the process's working folder until it goes, then returns to the previous one.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& dir);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 }  // namespace varnok::test
