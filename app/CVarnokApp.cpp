@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Artwork.h"
 #include "CMiniDlg.h"
 #include "CVarnokDlg.h"
 #include "CommandLine.h"
 #include "DisplayProbe.h"
+#include "MainWindowStart.h"
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
 #include "SingleJob.h"
@@ -72,7 +74,7 @@ int CVarnokApp::InitInstance(const std::vector<std::string>& args, const char* p
                              display.reason.c_str());
                 return 1;
             }
-            return RunMainWindow(display.platform, program);
+            return RunMainWindow(display.platform, program, request.files);
         }
     }
     return 0;
@@ -103,13 +105,13 @@ int CVarnokApp::RunSingleJobInTerminal(const std::string& path, int kind) {
     return 0;
 }
 
-int CVarnokApp::RunMainWindow(const std::string& platform, const char* program) {
+int CVarnokApp::RunMainWindow(const std::string& platform, const char* program,
+                              const std::vector<std::string>& files) {
     StartQt(platform);
     QtArguments qtArgs(program);
     QApplication app(qtArgs.argc, qtArgs.argv);
     QApplication::setWindowIcon(ProgramIcon());
-    CVarnokDlg dialog(StandardMessageBoxes());
-    dialog.show();
+    const std::unique_ptr<CVarnokDlg> dialog = OpenMainWindow(StandardMessageBoxes(), files);
     return app.exec() == 0 ? 0 : 1;
 }
 

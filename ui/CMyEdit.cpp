@@ -1,11 +1,17 @@
 #include "CMyEdit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 
 #include "DroppedPaths.h"
+#include "KeyboardContextMenu.h"
 #include "MessageBoxes.h"
 
 namespace varnok {
@@ -15,7 +21,10 @@ QString FolderPathTooLongText() {
         "출력 폴더의 경로가 너무 깁니다.(최대 259자)\n더 짧은 경로의 폴더를 드랙 & 드롭하세요.");
 }
 
-CMyEdit::CMyEdit(QWidget* parent) : QLineEdit(parent), m_boxes(&StandardMessageBoxes()) {
+CMyEdit::CMyEdit(QWidget* parent)
+    : QLineEdit(parent),
+      m_boxes(&StandardMessageBoxes()),
+      m_actionChooseFolder(new QAction(QStringLiteral("폴더 선택…"), this)) {
     setObjectName(QStringLiteral("1005"));
     setAccessibleName(QStringLiteral("출력 경로"));
     setAccessibleDescription(QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
@@ -25,9 +34,32 @@ CMyEdit::CMyEdit(QWidget* parent) : QLineEdit(parent), m_boxes(&StandardMessageB
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setDragEnabled(false);
+
+    // A window-wide shortcut on the field's own action: the field is never disabled, so
+    // Ctrl+Shift+O works wherever the focus is, during a batch too (as a drop does).
+    m_actionChooseFolder->setObjectName(QStringLiteral("32773"));
+    m_actionChooseFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    m_actionChooseFolder->setShortcutContext(Qt::WindowShortcut);
+    m_actionChooseFolder->setShortcutVisibleInContextMenu(true);
+    connect(m_actionChooseFolder, &QAction::triggered, this, &CMyEdit::ChooseFolderFromDialog);
+    addAction(m_actionChooseFolder);
 }
 
 bool CMyEdit::TakeDroppedUrls(const QList<QUrl>& urls) { return TakeFolder(urls, false); }
+
+bool CMyEdit::ChooseFolderFromDialog() {
+    // The desktop's own dialog where the platform theme has one, Qt's otherwise. It opens at the
+    // folder the field shows, if any; else where Qt's dialogs were last (the working folder at
+    // first).
+    const QString shown = text();
+    const QString start =
+        shown.startsWith(QLatin1Char('/')) && KindOfPath(shown) == PathKind::Folder ? shown
+                                                                                    : QString();
+    const QString folder =
+        QFileDialog::getExistingDirectory(window(), QStringLiteral("폴더 선택"), start);
+    if (folder.isEmpty()) return false;  // cancelled
+    return TakeDroppedUrls({QUrl::fromLocalFile(folder)});
+}
 
 bool CMyEdit::TakeFolder(const QList<QUrl>& urls, bool deferRefusal) {
     for (const QUrl& url : urls) {
@@ -55,6 +87,30 @@ void CMyEdit::dragMoveEvent(QDragMoveEvent* event) { AcceptUrlDrop(event); }
 
 void CMyEdit::dropEvent(QDropEvent* event) {
     if (AcceptUrlDrop(event)) TakeFolder(event->mimeData()->urls(), true);
+}
+
+void CMyEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // Qt's menu for a read-only field (copy, select all) with the folder command on top; built
+    // for each opening, as QLineEdit does, and gone when it closes.
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* firstStandard = menu->actions().value(0);
+    menu->insertAction(firstStandard, m_actionChooseFolder);
+    menu->insertSeparator(firstStandard);
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? mapToGlobal(cursorRect().bottomLeft())
+                          : event->globalPos();
+    menu->popup(at);
+    event->accept();
+}
+
+void CMyEdit::keyPressEvent(QKeyEvent* event) {
+    if (IsContextMenuShortcut(event)) {
+        SendKeyboardContextMenu(this);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void CMyEdit::RefuseLongPath() { m_boxes->Show(window(), FolderPathTooLongText()); }

@@ -1,11 +1,15 @@
 // The output-folder field (control 1005): shows whatever text the window writes into it (the
 // cue "출력할 폴더를 드랙 & 드롭하세요" is real text), cannot be typed into but can be selected
-// and copied, and takes the first folder of a drop from a file manager.
+// and copied, and takes the first folder of a drop from a file manager, or the folder chosen in
+// the desktop's folder dialog ("폴더 선택…": the first item of its context menu, and Ctrl+Shift+O
+// anywhere in the window).
 #pragma once
 
 #include <QLineEdit>
 #include <QList>
 #include <QUrl>
+
+class QAction;
 
 namespace varnok {
 
@@ -26,6 +30,14 @@ public:
     // is refused with a message box and changes nothing. Returns whether a folder was taken.
     // A real drop does the same, but shows the refusal just after the drop has returned.
     bool TakeDroppedUrls(const QList<QUrl>& urls);
+    // Opens the desktop's folder dialog ("폴더 선택") over the window, at the field's folder when
+    // it shows one, and takes the chosen folder as a drop of it (TakeDroppedUrls). Cancel changes
+    // nothing. Returns whether a folder was taken.
+    bool ChooseFolderFromDialog();
+
+    // "폴더 선택…" (objectName "32773", Ctrl+Shift+O anywhere in the window), the first item
+    // of the field's context menu, above the standard edit items.
+    QAction* ChooseFolderAction() const { return m_actionChooseFolder; }
 
 signals:
     // A folder was dropped; emitted on the user-interface thread before the drop returns, so
@@ -36,6 +48,9 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The Menu key and Shift+F10 open the menu at the text cursor, a right click at the pointer.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // `deferRefusal`: show the refusal once the current event (a drop) has returned.
@@ -43,6 +58,7 @@ private:
     void RefuseLongPath();
 
     MessageBoxes* m_boxes;
+    QAction* m_actionChooseFolder;
 };
 
 // The refusal shown for a dropped folder whose path is too long.

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "DroppedPaths.h"
+#include "KeyboardContextMenu.h"
 #include "RowToolTips.h"
 #include "SortArrowHeader.h"
 
@@ -21,6 +23,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
       m_model(new WorkFileModel(this)),
       m_header(new SortArrowHeader(this)),
       m_popup(new QMenu(this)),
+      m_actionAdd(new QAction(QStringLiteral("파일 추가…"), this)),
       m_actionRemove(new QAction(QStringLiteral("목록에서 제거"), this)) {
     setObjectName(QStringLiteral("1019"));
     setAccessibleName(QStringLiteral("작업 파일"));
@@ -61,6 +64,17 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     setDragDropMode(QAbstractItemView::DropOnly);
     setDropIndicatorShown(false);
 
+    // Ctrl+O works wherever the focus is in the window: the action belongs to the list, and a
+    // window-wide shortcut fires while the list is visible and enabled, which it always is. The
+    // menu shows the shortcut, so a mouse user learns it too.
+    m_actionAdd->setObjectName(QStringLiteral("32772"));
+    m_actionAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_actionAdd->setShortcutContext(Qt::WindowShortcut);
+    m_actionAdd->setShortcutVisibleInContextMenu(true);
+    connect(m_actionAdd, &QAction::triggered, this, &CMyListCtrl::AddFilesFromDialog);
+    addAction(m_actionAdd);
+    m_popup->addAction(m_actionAdd);
+
     m_actionRemove->setObjectName(QStringLiteral("32771"));
     m_actionRemove->setShortcut(QKeySequence::Delete);
     m_actionRemove->setShortcutContext(Qt::WidgetShortcut);
@@ -82,26 +96,39 @@ QString CMyListCtrl::MakeSuccessText(const QString& text) {
     return QStringLiteral("작업 성공. ") + text;
 }
 
-bool CMyListCtrl::AddFile(const QString& path) {
-    // Rows hold full paths; the shortest, "/", is the root folder.
-    if (path.size() <= 1 || !path.startsWith(QLatin1Char('/'))) return false;
-    if (KindOfPath(path) != PathKind::File) return false;
-    return m_model->AppendNew({path}) == 1;
-}
+bool CMyListCtrl::AddFile(const QString& path) { return AddFiles({path}) == 1; }
 
-int CMyListCtrl::AddDroppedUrls(const QList<QUrl>& urls) {
-    // The rules of AddFile, with the rows appended in one step so that a drop of many files
-    // costs one update of the view.
+int CMyListCtrl::AddFiles(const QStringList& paths) {
+    // The rules of AddFile, with the rows appended in one step so that many files cost one
+    // update of the view. A listed path is not looked at again.
     QStringList files;
-    files.reserve(urls.size());
-    for (const QUrl& url : urls) {
-        const QString path = LocalPathOfDrop(url);
-        if (path.size() <= 1) continue;
+    files.reserve(paths.size());
+    for (const QString& path : paths) {
+        // Rows hold full paths; the shortest, "/", is the root folder.
+        if (path.size() <= 1 || !path.startsWith(QLatin1Char('/'))) continue;
         if (m_model->ContainsPath(path)) continue;
         if (KindOfPath(path) != PathKind::File) continue;
         files.push_back(path);
     }
     return m_model->AppendNew(files);
+}
+
+int CMyListCtrl::AddDroppedUrls(const QList<QUrl>& urls) {
+    QStringList paths;
+    paths.reserve(urls.size());
+    for (const QUrl& url : urls) paths.push_back(LocalPathOfDrop(url));
+    return AddFiles(paths);
+}
+
+int CMyListCtrl::AddFilesFromDialog() {
+    // The desktop's own dialog where the platform theme has one (a portal, or the desktop's
+    // native dialog), Qt's otherwise; local files only, as a drop takes. The dialog hands back
+    // what it shows as chosen, which may include a folder or a file gone since: the drop rules
+    // skip those.
+    const QList<QUrl> chosen =
+        QFileDialog::getOpenFileUrls(window(), QStringLiteral("파일 추가"), QUrl(), QString(),
+                                     nullptr, QFileDialog::Options(), {QStringLiteral("file")});
+    return AddDroppedUrls(chosen);
 }
 
 void CMyListCtrl::SetBatchRunning(bool running) {
@@ -173,6 +200,11 @@ void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {
 void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Delete)) {
         RemoveSelected();
+        event->accept();
+        return;
+    }
+    if (IsContextMenuShortcut(event)) {
+        SendKeyboardContextMenu(this);
         event->accept();
         return;
     }

@@ -1,4 +1,5 @@
-// The work-file list (control 1019): files dropped from a file manager, one row each, with
+// The work-file list (control 1019): files dropped from a file manager or chosen in the desktop's
+// file dialog (Ctrl+O anywhere in the window, or the list's context menu), one row each, with
 // hidden status and flag columns, row images, the status as tool tip, header-click sorting and
 // three ways to remove rows. Every call runs on the user-interface thread; the batch worker
 // reaches the cell calls through blocking invocations on it.
@@ -42,12 +43,18 @@ public:
     // (letter case counts). Returns whether a row was added. A path longer than a path field
     // is added; its job then fails with the engine's message.
     bool AddFile(const QString& path);
+    // Adds paths in their order by AddFile's rules, the rows appended in one step. Returns the
+    // number of rows added.
+    int AddFiles(const QStringList& paths);
     // Adds the files of one drop in its order, by AddFile's rules; URLs that name no local
     // file add nothing. Returns the number of rows added.
     int AddDroppedUrls(const QList<QUrl>& urls);
+    // Opens the desktop's file dialog ("파일 추가", several files at once) over the window and
+    // adds the chosen files as a drop of them. Cancel adds nothing. Returns the rows added.
+    int AddFilesFromDialog();
 
     // While a batch runs the worker addresses rows by index, so sorting and the removals are
-    // ignored; drops still append rows.
+    // ignored; drops and the file dialog still append rows (the running batch leaves them).
     void SetBatchRunning(bool running);
     bool IsBatchRunning() const { return m_bBatchRunning; }
 
@@ -62,8 +69,11 @@ public:
     bool IsSortAscending() const { return m_bSortAscending; }
     SortArrowHeader* Header() const { return m_header; }
 
-    // The popup of a right click: one action "목록에서 제거" (objectName "32771").
+    // The popup of a right click, the Menu key or Shift+F10, with or without a row under the
+    // pointer: "파일 추가…" (objectName "32772", Ctrl+O anywhere in the window, also while a batch
+    // runs), then "목록에서 제거" (objectName "32771", the selected rows; greyed during a batch).
     QMenu* PopupMenu() const { return m_popup; }
+    QAction* AddFilesAction() const { return m_actionAdd; }
     QAction* RemoveFromListAction() const { return m_actionRemove; }
 
 protected:
@@ -80,6 +90,7 @@ private:
     WorkFileModel* m_model;
     SortArrowHeader* m_header;
     QMenu* m_popup;
+    QAction* m_actionAdd;
     QAction* m_actionRemove;
     bool m_bSortAscending = false;
     bool m_bBatchRunning = false;

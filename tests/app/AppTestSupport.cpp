@@ -63,3 +63,23 @@ QString SpokenDescription(QWidget* widget) {
 
 }  // namespace varnok::test
 
+
+#include <unistd.h>
+
+#include <QtGlobal>
+
+namespace varnok::test {
+
+WorkingFolder::WorkingFolder(const std::string& dir) {
+    char buffer[4096];
+    if (getcwd(buffer, sizeof buffer) == nullptr || chdir(dir.c_str()) != 0) {
+        qFatal("cannot enter %s", dir.c_str());
+    }
+    m_previous = buffer;
+}
+
+WorkingFolder::~WorkingFolder() {
+    if (chdir(m_previous.c_str()) != 0) qFatal("cannot go back to %s", m_previous.c_str());
+}
+
+}  // namespace varnok::test

@@ -1,4 +1,5 @@
-// Shared pieces of the desktop program's tests: message boxes answered by recording them.
+// Shared pieces of the desktop program's tests: message boxes answered by recording them, drops
+// of file URLs, and a working folder for the length of a case.
 #pragma once
 
 #include <QString>
@@ -50,5 +51,17 @@ namespace varnok::test {
 // as the accessibility bridge passes them on.
 QString SpokenName(QWidget* widget);
 QString SpokenDescription(QWidget* widget);
+
+// Makes `dir` the process's working folder until it goes, then returns to the previous one.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& dir);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 }  // namespace varnok::test

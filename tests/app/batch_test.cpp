@@ -1,7 +1,7 @@
 // The batch worker through the main window: rows of every outcome, the counter, the disabled
 // controls and "중지"; Stop between files; a folder drop and a kind change during a batch; one
-// batch at a time; close attempts, drops and sorting during a batch; the earliest format's
-// message; a window destroyed while its batch runs.
+// batch at a time; close attempts, drops, files chosen in the file dialog and sorting during a
+// batch; the earliest format's message; a window destroyed while its batch runs.
 //
 // Actions "during a batch" run when the progress bar first moves in a given row: the engine's
 // position reaches the bar through a blocking call, so the action runs on the user-interface
@@ -32,6 +32,7 @@
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
 #include "EngineRunner.h"
+#include "FileDialogAnswer.h"
 #include "FrameLimiter.h"
 #include "JobRecords.h"
 #include "Messages.h"
@@ -463,6 +464,29 @@ private slots:
         QCOMPARE(window.List()->RowCount(), 3);
         QCOMPARE(window.RowAt(0), (Row{Q(dir / "b.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(1), (Row{Q(dir / "a.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        QCOMPARE(window.RowAt(2), (Row{Q(dir / "c"), "", "0", IMG_NEW}));
+        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 2"));
+    }
+
+    // Files chosen with Ctrl+O during a batch are appended as dropped ones are, and wait for
+    // the next batch.
+    void filesChosenDuringABatch() {
+        TempDir dir;
+        for (const char* name : {"a", "b", "c"}) WriteLarge(dir / name);
+        BatchWindow window;
+        window.Add({dir / "a", dir / "b"});
+        bool dialogSeen = false;
+        window.onRow["1 / 2"] = [&] {
+            uitest::FileDialogAnswer dialog(uitest::ChooseFiles(Q(dir.path()), {"c", "a"}));
+            QTest::keyClick(window.dialog.get(), Qt::Key_O, Qt::ControlModifier);
+            dialogSeen = dialog.Seen().seen;
+            QVERIFY(window.dialog->IsBatchRunning());
+        };
+        QVERIFY(window.Run());
+        QVERIFY(dialogSeen);
+        QCOMPARE(window.List()->RowCount(), 3);
+        QCOMPARE(window.RowAt(0), (Row{Q(dir / "a.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
+        QCOMPARE(window.RowAt(1), (Row{Q(dir / "b.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(2), (Row{Q(dir / "c"), "", "0", IMG_NEW}));
         QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 2"));
     }

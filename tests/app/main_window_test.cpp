@@ -1,5 +1,7 @@
 // The main window without a batch: its controls and their places, its initial state, Start's
-// checks, drops onto the list and the folder field, help, Escape and closing.
+// checks, drops onto the list and the folder field, the file and folder dialogs from anywhere in
+// the window (Ctrl+O, Ctrl+Shift+O), the context menus from the keyboard, help, Escape and
+// closing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -7,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,12 +24,14 @@
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
 #include "DialogUnits.h"
+#include "FileDialogAnswer.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
 #include "platform/SecretMemory.h"
 
 using namespace varnok;
 using namespace varnok::test;
+using uitest::FileDialogAnswer;
 
 namespace {
 
@@ -281,6 +286,120 @@ private slots:
         QTRY_COMPARE(window.boxes.Texts(), QStringList{FolderPathTooLongText()});
         QCOMPARE(field->text(), kCue);
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+    }
+
+    // Ctrl+O opens the file dialog wherever the focus is; the chosen files are listed by the
+    // drop rules and nothing else changes.
+    void ctrlOAddsFilesFromAnywhere_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("password field") << "1010";
+        QTest::newRow("folder field") << "1005";
+        QTest::newRow("Start") << "1";
+        QTest::newRow("Close") << "2";
+        QTest::newRow("list") << "1019";
+        QTest::newRow("remove all") << "57671";
+    }
+    void ctrlOAddsFilesFromAnywhere() {
+        QFETCH(QString, focus);
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        WriteFile(dir / "b.bin", Bytes(10, 2));
+        QDir().mkdir(QString::fromStdString(dir / "folder"));
+        Window window;
+        CMyListCtrl* list = window.dialog->List();
+        QVERIFY(list->AddFile(QString::fromStdString(dir / "a.bin")));
+        QWidget* focused = window.dialog->findChild<QWidget*>(focus);
+        focused->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focused);
+
+        FileDialogAnswer dialog(uitest::HandBack(QString::fromStdString(dir.path()),
+                                                 {"b.bin", "folder", "a.bin"}));
+        QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(dialog.Seen().seen);
+        QCOMPARE(dialog.Seen().title, QStringLiteral("파일 추가"));
+        QCOMPARE(dialog.Seen().mode, QFileDialog::ExistingFiles);
+        QCOMPARE(dialog.Seen().parent, window.dialog.get());
+        QCOMPARE(list->RowCount(), 2);
+        QCOMPARE(list->CellText(1, COL_PATH), QString::fromStdString(dir / "b.bin"));
+        QCOMPARE(window.Find<QLineEdit>("1005")->text(), kCue);
+        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+        QCOMPARE(window.boxes.Texts(), QStringList{});
+    }
+
+    // Ctrl+Shift+O chooses the output folder wherever the focus is, exactly as a dropped folder:
+    // the field shows it and both output options go off, so Start needs no option; too long a
+    // path is refused with the drop's message; Cancel changes nothing.
+    void ctrlShiftOChoosesTheOutputFolder_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("answer");  // "out", "too long" or "cancel"
+        QTest::newRow("from the password field") << "1010" << "out";
+        QTest::newRow("from the list") << "1019" << "out";
+        QTest::newRow("from Start") << "1" << "out";
+        QTest::newRow("too long a path") << "1010" << "too long";
+        QTest::newRow("cancel") << "1010" << "cancel";
+    }
+    void ctrlShiftOChoosesTheOutputFolder() {
+        QFETCH(QString, focus);
+        QFETCH(QString, answer);
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        const std::string out = dir / "out";
+        QDir().mkdir(QString::fromStdString(out));
+        std::string deep = dir.path();
+        while (deep.size() < 300) {
+            deep += "/" + std::string(60, 'd');
+            QVERIFY(QDir().mkdir(QString::fromStdString(deep)));
+        }
+        const QString chosen = QString::fromStdString(answer == "too long" ? deep : out);
+        Window window;
+        QVERIFY(window.dialog->List()->AddFile(QString::fromStdString(dir / "a.bin")));
+        window.Find<QRadioButton>("1007")->setChecked(true);
+        QWidget* focused = window.dialog->findChild<QWidget*>(focus);
+        focused->setFocus();
+
+        FileDialogAnswer dialog(answer == "cancel" ? uitest::Cancel()
+                                                   : uitest::ChooseFolder(chosen));
+        QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(dialog.Seen().seen);
+        QCOMPARE(dialog.Seen().title, QStringLiteral("폴더 선택"));
+        QCOMPARE(dialog.Seen().mode, QFileDialog::Directory);
+        QCOMPARE(dialog.Seen().parent, window.dialog.get());
+
+        auto* field = window.Find<CMyEdit>("1005");
+        if (answer == "out") {
+            QCOMPARE(field->text(), chosen);
+            QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
+            QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+            QCOMPARE(window.boxes.Texts(), QStringList{});
+        } else {
+            QCOMPARE(field->text(), kCue);
+            QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
+            const QStringList refusal = answer == "too long" ? QStringList{FolderPathTooLongText()}
+                                                             : QStringList{};
+            QCOMPARE(window.boxes.Texts(), refusal);
+        }
+    }
+
+    // Shift+F10 opens the context menu of the control that has the focus.
+    void shiftF10OpensTheFocusedControlsMenu_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("firstItem");
+        QTest::newRow("list") << "1019" << "파일 추가…";
+        QTest::newRow("folder field") << "1005" << "폴더 선택…";
+    }
+    void shiftF10OpensTheFocusedControlsMenu() {
+        QFETCH(QString, focus);
+        QFETCH(QString, firstItem);
+        Window window;
+        QWidget* focused = window.dialog->findChild<QWidget*>(focus);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        QCOMPARE(menu->parentWidget(), focused);
+        QCOMPARE(menu->actions().value(0)->text(), firstItem);
+        menu->close();
+        QVERIFY(window.dialog->isVisible());
     }
 
     void escapeIsSwallowedAndCloseEnds() {

@@ -1,6 +1,6 @@
 // The real program started as a process: the switches that end it at once, --help and
-// --version, and what it does without a display (the text mode of /encrypt and /decrypt, the
-// main window's refusal).
+// --version, files that open the main window rather than a job, and what it does without a
+// display (the text mode of /encrypt and /decrypt, the main window's refusal).
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtTest>
@@ -58,12 +58,13 @@ class ProgramTest : public QObject {
     Q_OBJECT
 private slots:
     // An unknown switch ends the program at once: nothing shown, nothing touched, code 0 (no
-    // display is asked for, so this holds on a desktop too).
+    // display is asked for, so this holds on a desktop too). A switch is the first of two
+    // arguments that starts with '/' and names nothing on this system.
     void unknownSwitchEndsAtOnce_data() {
         QTest::addColumn<QString>("flag");
-        QTest::newRow("dash") << "-encrypt";
         QTest::newRow("short") << "/enc";
         QTest::newRow("colon") << "/encrypt:";
+        QTest::newRow("a path to nothing") << "/nonexistent-varnok-test/a.bin";
     }
     void unknownSwitchEndsAtOnce() {
         QFETCH(QString, flag);
@@ -77,10 +78,42 @@ private slots:
         QVERIFY(ReadFile(dir / "a.bin") == content);
     }
 
+    // Arguments that are no switch are files for the main window, whatever their number: the
+    // program asks for a display (and, without one, refuses with status 1) and touches nothing.
+    void filesOpenTheMainWindow_data() {
+        QTest::addColumn<QStringList>("args");  // "{a}" and "{b}" are files of the test
+        QTest::newRow("one file") << QStringList{"{a}"};
+        QTest::newRow("two files, the first starting with /") << QStringList{"{a}", "{b}"};
+        QTest::newRow("a folder first") << QStringList{"{dir}", "{a}"};
+        QTest::newRow("a dash for the slash") << QStringList{"-encrypt", "{a}"};
+        QTest::newRow("--help with a file") << QStringList{"--help", "{a}"};
+        QTest::newRow("a switch among three") << QStringList{"/encrypt", "{a}", "{b}"};
+    }
+    void filesOpenTheMainWindow() {
+        QFETCH(QStringList, args);
+        TempDir dir;
+        const Bytes content = RandomBytes(20'480'000, 3);
+        WriteFile(dir / "a.bin", content);
+        WriteFile(dir / "b.bin", content);
+        for (QString& arg : args) {
+            arg.replace(QStringLiteral("{a}"), QString::fromStdString(dir / "a.bin"));
+            arg.replace(QStringLiteral("{b}"), QString::fromStdString(dir / "b.bin"));
+            arg.replace(QStringLiteral("{dir}"), QString::fromStdString(dir.path()));
+        }
+        const Result result = RunVarnok(args, "");
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY(result.err.contains(QStringLiteral("the main window needs a display")));
+        QCOMPARE(result.out, QString());
+        QVERIFY(ReadFile(dir / "a.bin") == content);
+        QVERIFY(ReadFile(dir / "b.bin") == content);
+        QVERIFY(!Exists(dir / "a.bin.vnv"));
+    }
+
     void helpAndVersion() {
         const Result help = RunVarnok({"--help"}, "");
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QStringLiteral("varnok /encrypt FILE")));
+        QVERIFY(help.out.contains(QStringLiteral("varnok FILE...")));
         QVERIFY(help.out.contains(QStringLiteral("varnok-cli")));
         const Result version = RunVarnok({"--version"}, "");
         QCOMPARE(version.exitCode, 0);

@@ -1,12 +1,18 @@
 // Writes PNG pictures of the windows to build/screenshots/ for a person to look at: the main
-// window empty and with rows of every outcome and a tool tip, the help window and the progress
-// window. Run once at the normal scale and once with QT_SCALE_FACTOR=2 (names end in "@2x").
+// window empty and with rows of every outcome and a tool tip, the help window, the progress
+// window, the context menus of the list and the folder field, and the file and folder dialogs
+// that Ctrl+O and Ctrl+Shift+O open (Qt's own, as a desktop without dialogs of its own shows
+// them). Run once at the normal scale and once with QT_SCALE_FACTOR=2 (names end in "@2x").
 // The checks here are what a picture must hold: the window's size, no blank image.
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +26,7 @@
 #include "CMiniDlg.h"
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
+#include "FileDialogAnswer.h"
 #include "JobRecords.h"
 #include "Messages.h"
 #include "TestFiles.h"
@@ -186,6 +193,90 @@ private slots:
         Save(image, QStringLiteral("main-resized"));
         QVERIFY(HasContent(image));
         QToolTip::hideText();
+    }
+
+    // The menus Shift+F10 opens on the list (with a row current) and on the folder field.
+    void contextMenus_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("list") << "1019" << "list-menu";
+        QTest::newRow("folder field") << "1005" << "folder-field-menu";
+    }
+    void contextMenus() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        TempDir dir;
+        WriteFile(dir / "holiday-2019.mp4", Bytes(16, 1));
+        RecordingBoxes boxes;
+        CVarnokDlg window(boxes);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.List()->AddFile(QString::fromStdString(dir / "holiday-2019.mp4")));
+        auto* widget = window.findChild<QWidget*>(control);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        const QImage image = Grab(menu);
+        menu->close();
+        Save(image, name);
+        QVERIFY(HasContent(image));
+    }
+
+    // The dialogs open in a folder of files with two of them chosen, or in a folder of
+    // folders; the picture is taken once the folder's entries are listed.
+    void fileAndFolderDialogs_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("entries");  // what the dialog lists of the folder
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("files") << int(Qt::ControlModifier) << "file-dialog" << 6
+                               << "\"holiday-2019.mp4\" \"새 폴더 사진.zip\"";
+        QTest::newRow("folder") << int(Qt::ControlModifier | Qt::ShiftModifier) << "folder-dialog"
+                                << 2 << "출력";
+    }
+    void fileAndFolderDialogs() {
+        QFETCH(int, modifiers);
+        QFETCH(QString, name);
+        QFETCH(int, entries);
+        QFETCH(QString, chosen);
+        TempDir dir;
+        for (const char* file : {"holiday-2019.mp4", "notes.txt", "새 폴더 사진.zip", "disk.img"}) {
+            WriteFile(dir / file, Bytes(16, 1));
+        }
+        for (const char* folder : {"출력", "backup"}) {
+            QVERIFY(QDir().mkdir(QString::fromStdString(dir / folder)));
+        }
+        const QString folder = QString::fromStdString(dir.path());
+
+        RecordingBoxes boxes;
+        CVarnokDlg window(boxes);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QImage image;
+        QSize shownSize;
+        uitest::FileDialogAnswer answer([&](QFileDialog& dialog) {
+            dialog.setDirectory(folder);
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            // The folder is read on a thread of the dialog's own and sorted after: folders first,
+            // by name.
+            const bool listed = QTest::qWaitFor([&] {
+                if (model == nullptr) return false;
+                const QModelIndex root = model->index(folder);
+                return model->rowCount(root) == entries &&
+                       model->index(0, 0, root).data().toString() == QStringLiteral("backup");
+            });
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
+            if (listed) image = Grab(&dialog);
+            shownSize = dialog.size() * dialog.devicePixelRatio();
+            dialog.reject();
+        });
+        QTest::keyClick(&window, Qt::Key_O, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(answer.Seen().seen);
+        QVERIFY(!image.isNull());
+        Save(image, name);
+        QVERIFY(HasContent(image));
+        QCOMPARE(image.size(), shownSize);
     }
 
     void helpWindow() {

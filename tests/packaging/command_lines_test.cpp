@@ -239,5 +239,17 @@ TEST_F(FileManagerCommandLines, DesktopEntryStartsTheWindowWithoutArguments) {
     EXPECT_TRUE(calls[0].empty());
 }
 
+// "Open with" on files in a file manager starts one window with every file as an argument of
+// its own, whatever characters the names hold.
+TEST_F(FileManagerCommandLines, DesktopEntryOpensTheWindowWithTheChosenFiles) {
+    const std::string entry = BuildDir() + "/packaging/" + VARNOK_DESKTOP_ID + ".desktop";
+    std::vector<std::string> files;
+    for (const std::string& name : HardNames()) files.push_back(MakeFile(name));
+    LaunchDesktopExec(RawValue(entry, "Desktop Entry", "Exec"), files);
+    const auto calls = Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], files);
+}
+
 }  // namespace
 }  // namespace varnok::test

@@ -1,5 +1,7 @@
-// The work-file list: drops by the adding rules, the cell calls, tool tips, header sorting with
-// its arrow, the three removals, and what a running batch blocks.
+// The work-file list: drops by the adding rules, files chosen in the file dialog (Ctrl+O and the
+// context menu) by the same rules, the context menu from the mouse and the keyboard, the cell
+// calls, tool tips, header sorting with its arrow, the three removals, and what a running batch
+// blocks.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,13 +11,17 @@
 #include <QMenu>
 #include <QToolTip>
 #include <QtTest>
+#include <functional>
+#include <optional>
 
 #include "CMyListCtrl.h"
+#include "FileDialogAnswer.h"
 #include "SortArrowHeader.h"
 #include "UiTestFiles.h"
 
 using namespace varnok;
 using uitest::Drop;
+using uitest::FileDialogAnswer;
 using uitest::FileUrls;
 using uitest::TestFolder;
 
@@ -41,15 +47,24 @@ QUrl UrlOf(const TestFolder& folder, const QString& item) {
     return QUrl::fromLocalFile(folder.PathOf(item));
 }
 
-// A list shown at a size where header sections can be clicked and cells hovered.
+// A list shown at a size where header sections can be clicked and cells hovered; it is the
+// active window, so window-wide shortcuts reach it.
 struct ShownList {
     CMyListCtrl list;
     ShownList() {
         list.resize(640, 320);
         list.show();
         if (!QTest::qWaitForWindowExposed(&list)) qFatal("list not exposed");
+        list.activateWindow();
+        if (!QTest::qWaitForWindowActive(&list)) qFatal("list not active");
     }
 };
+
+// The popup the list shows, once it is open; null when none opens.
+QMenu* OpenPopup(CMyListCtrl& list) {
+    if (!QTest::qWaitFor([&] { return list.PopupMenu()->isVisible(); })) return nullptr;
+    return list.PopupMenu();
+}
 
 void ClickHeader(CMyListCtrl& list, int column) {
     SortArrowHeader* header = list.Header();
@@ -190,6 +205,171 @@ private slots:
             QCOMPARE(list.CellText(row, COL_RESULT), QStringLiteral("0"));
             QCOMPARE(list.RowImageOf(row), int(IMG_NEW));
         }
+    }
+
+    // Ctrl+O opens the desktop's file dialog for several files; what it hands back is added by
+    // the drop rules, in its order, also while a batch runs (the rows wait for the next batch).
+    void theFileDialogAddsByTheDropRules_data() {
+        QTest::addColumn<QStringList>("listed");  // rows before the dialog opens
+        QTest::addColumn<QString>("answer");      // choose, hand back or cancel
+        QTest::addColumn<QStringList>("names");   // in the dialog's name field
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("one file") << QStringList{} << "choose" << QStringList{"a.txt"} << false
+                                  << QStringList{"a.txt"};
+        QTest::newRow("several files in the order chosen")
+            << QStringList{} << "choose" << QStringList{"b.txt", "a.txt", "sub/c.txt"} << false
+            << QStringList{"b.txt", "a.txt", "sub/c.txt"};
+        QTest::newRow("a listed file adds nothing, the others are added")
+            << QStringList{"a.txt"} << "choose" << QStringList{"a.txt", "b.txt"} << false
+            << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("a folder and a listed file handed back are skipped")
+            << QStringList{"a.txt"} << "hand back" << QStringList{"sub", "a.txt", "b.txt"}
+            << false << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("paths gone or unreadable since they were picked are skipped")
+            << QStringList{} << "hand back" << QStringList{"missing.txt", "dangling", "b.txt"}
+            << false << QStringList{"b.txt"};
+        QTest::newRow("cancel adds nothing")
+            << QStringList{"a.txt"} << "cancel" << QStringList{"b.txt"} << false
+            << QStringList{"a.txt"};
+        QTest::newRow("during a batch the rows are appended")
+            << QStringList{"a.txt"} << "choose" << QStringList{"b.txt", "A.txt"} << true
+            << QStringList{"a.txt", "b.txt", "A.txt"};
+    }
+    void theFileDialogAddsByTheDropRules() {
+        QFETCH(QStringList, listed);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, names);
+        QFETCH(bool, batch);
+        QFETCH(QStringList, rows);
+        TestFolder folder;
+        folder.File("a.txt");
+        folder.File("A.txt");
+        folder.File("b.txt");
+        folder.File("sub/c.txt");
+        folder.DanglingLink("dangling");
+        ShownList shown;
+        CMyListCtrl& list = shown.list;
+        for (const QString& name : listed) QVERIFY(list.AddFile(folder.PathOf(name)));
+        list.SetBatchRunning(batch);
+
+        FileDialogAnswer dialog(answer == "choose"      ? uitest::ChooseFiles(folder.Path(), names)
+                                : answer == "hand back" ? uitest::HandBack(folder.Path(), names)
+                                                        : uitest::Cancel());
+        QTest::keyClick(&list, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(dialog.Seen().seen);
+        QCOMPARE(dialog.Seen().title, QStringLiteral("파일 추가"));
+        QCOMPARE(dialog.Seen().mode, QFileDialog::ExistingFiles);
+        QVERIFY(dialog.Seen().modal);
+        QCOMPARE(dialog.Seen().parent, &list);
+        // Qt's own dialog only where the platform offers no other.
+        QVERIFY(!dialog.Seen().options.testFlag(QFileDialog::DontUseNativeDialog));
+
+        QStringList expected;
+        for (const QString& name : rows) expected.push_back(folder.PathOf(name));
+        QCOMPARE(Column(list, COL_PATH), expected);
+        for (int row = listed.size(); row < list.RowCount(); ++row) {
+            QCOMPARE(list.CellText(row, COL_RESULT), QStringLiteral("0"));
+            QCOMPARE(list.RowImageOf(row), int(IMG_NEW));
+        }
+    }
+
+    // The context menu opens wherever the list is right-clicked, rows under the pointer or not:
+    // "파일 추가…" first (always available), then "목록에서 제거" (greyed while a batch runs).
+    void theContextMenuOpensAnywhere_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("where");  // on a row, or the empty space below the rows
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("an empty list") << 0 << "empty space" << false;
+        QTest::newRow("below the rows") << 2 << "empty space" << false;
+        QTest::newRow("on a row") << 2 << "row" << false;
+        QTest::newRow("below the rows during a batch") << 2 << "empty space" << true;
+    }
+    void theContextMenuOpensAnywhere() {
+        QFETCH(int, rows);
+        QFETCH(QString, where);
+        QFETCH(bool, batch);
+        TestFolder folder;
+        ShownList shown;
+        CMyListCtrl& list = shown.list;
+        for (int i = 0; i < rows; ++i) QVERIFY(list.AddFile(folder.File(QString::number(i))));
+        list.SetBatchRunning(batch);
+        const QPoint at = where == "row" ? list.visualRect(list.model()->index(0, 0)).center()
+                                         : QPoint(20, list.viewport()->height() - 10);
+        QCOMPARE(list.indexAt(at).isValid(), where == "row");
+
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list.viewport(), &click);
+        QMenu* menu = OpenPopup(list);
+        QVERIFY(menu);
+        QCOMPARE(menu->pos(), list.viewport()->mapToGlobal(at));
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions[0], list.AddFilesAction());
+        QCOMPARE(actions[0]->text(), QStringLiteral("파일 추가…"));
+        QCOMPARE(actions[0]->objectName(), QStringLiteral("32772"));
+        QCOMPARE(actions[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QVERIFY(actions[0]->isShortcutVisibleInContextMenu());
+        QVERIFY(actions[0]->isEnabled());
+        QCOMPARE(actions[1], list.RemoveFromListAction());
+        QCOMPARE(actions[1]->text(), QStringLiteral("목록에서 제거"));
+        QCOMPARE(actions[1]->isEnabled(), !batch);
+
+        // Its first item opens the file dialog.
+        FileDialogAnswer dialog(uitest::Cancel());
+        actions[0]->trigger();
+        menu->hide();
+        QVERIFY(dialog.Seen().seen);
+        QCOMPARE(dialog.Seen().title, QStringLiteral("파일 추가"));
+    }
+
+    // Shift+F10 opens the menu where the Menu key does: below the current row's left end, or
+    // at the list's top-left corner when there is no current row.
+    void shiftF10OpensTheMenuAsTheMenuKeyDoes_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("current");  // -1: none
+        QTest::newRow("an empty list") << 0 << -1;
+        QTest::newRow("rows, none current") << 3 << -1;
+        QTest::newRow("the third row current") << 3 << 2;
+    }
+    void shiftF10OpensTheMenuAsTheMenuKeyDoes() {
+        QFETCH(int, rows);
+        QFETCH(int, current);
+        TestFolder folder;
+        ShownList shown;
+        CMyListCtrl& list = shown.list;
+        for (int i = 0; i < rows; ++i) QVERIFY(list.AddFile(folder.File(QString::number(i))));
+        const QModelIndex currentIndex = list.model()->index(current, 0);
+        const QPoint anchor = list.viewport()->mapToGlobal(
+            current >= 0 ? list.visualRect(currentIndex).bottomLeft() : QPoint(0, 0));
+        // The list makes its first row current whenever it gains the focus without one, as when
+        // a menu closes; each opening starts from the row of this case.
+        auto openedAt = [&](const std::function<void()>& open) -> std::optional<QPoint> {
+            list.setCurrentIndex(currentIndex);
+            open();
+            QMenu* menu = OpenPopup(list);
+            if (menu == nullptr) return std::nullopt;
+            const QPoint at = menu->pos();
+            if (menu->actions().value(0) != list.AddFilesAction()) return std::nullopt;
+            menu->hide();
+            return at;
+        };
+
+        // What the window system delivers for the Menu key.
+        const auto byMenuKey = openedAt([&] {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, list.rect().center(),
+                                      list.mapToGlobal(list.rect().center()));
+            QCoreApplication::sendEvent(&list, &menuKey);
+        });
+        QCOMPARE(byMenuKey, std::optional<QPoint>(anchor));
+        const auto byShiftF10 =
+            openedAt([&] { QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier); });
+        QCOMPARE(byShiftF10, std::optional<QPoint>(anchor));
+
+        // F10 alone and Ctrl+Shift+F10 are other keys.
+        QTest::keyClick(&list, Qt::Key_F10);
+        QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier);
+        QVERIFY(!list.PopupMenu()->isVisible());
     }
 
     // A path longer than a path field is still listed; its job refuses it with a message.

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The real program on a real X server (Xvfb) with a window manager (openbox), driven from the
+# keyboard only, as a user without a mouse drag would:
+#   1. "varnok FILE FILE" opens the main window with both files listed: Enter scrambles both,
+#      and Alt+F4 closes it with status 0;
+#   2. in a main window opened without files, Ctrl+O opens the file dialog "파일 추가", where a
+#      typed path and Enter list the file; Ctrl+Shift+O opens the folder dialog "폴더 선택",
+#      where a typed folder and Enter choose the output folder; Enter then writes the scrambled
+#      copy into that folder and leaves the file as it was.
+# Starts and stops its own server on a free display number.
+#   real_window_keyboard_test.sh VARNOK
+set -euo pipefail
+
+varnok=$1
+work=$(mktemp -d)
+pids=()
+
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Polls a command for up to $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# --- The session (as a desktop has it: a message bus, an X server, a window manager) ---------
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR XDG_CURRENT_DESKTOP
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+  3>"$work/bus" 4>"$work/bus.pid" || fail "the session bus did not start"
+pids+=("$(head -n1 "$work/bus.pid")")
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  fail "openbox did not start"
+echo "display $DISPLAY with openbox"
+
+# The id of the one visible window whose title matches $1, once it maps.
+window_titled() {
+  wait_for 30 xdotool search --onlyvisible --name "$1" || return 1
+  xdotool search --onlyvisible --name "$1" | head -n1
+}
+
+# Waits for the main window, makes it the active one and prints its id.
+main_window() {
+  local wid
+  wid=$(window_titled '^Varnok$') || fail "the main window did not map"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || true
+  wait_for 10 sh -c "[ \"\$(xdotool getactivewindow)\" = $wid ]" || fail "the main window is not active"
+  echo "$wid"
+}
+
+# Types $2 into the dialog titled $1 (its name field has the focus) and presses Enter there.
+answer_dialog() {
+  local wid
+  wid=$(window_titled "$1") || fail "no dialog titled $1 opened"
+  wait_for 10 sh -c "[ \"\$(xdotool getactivewindow)\" = $wid ]" || fail "the dialog $1 is not active"
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name '$1'" || fail "the dialog $1 stayed open"
+}
+
+# Alt+F4 until the process $1 has ended (during a batch it is ignored); its status must be 0.
+close_with_alt_f4() {
+  local pid=$1 wid=$2 end=$((SECONDS + 60)) status=0
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+    xdotool windowactivate --sync "$wid" 2>/dev/null || true
+    xdotool key alt+F4
+    sleep 0.5
+  done
+  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the main window"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the main window's process exited with $status"
+}
+
+head -c 21000000 /dev/urandom >"$work/original"
+for name in one.bin two.bin three.bin; do cp "$work/original" "$work/$name"; done
+mkdir "$work/out"
+
+# --- 1. varnok FILE FILE ---------------------------------------------------------------------
+# Two paths starting with '/', the first one existing: files, not an unknown switch.
+"$varnok" "$work/one.bin" "$work/two.bin" &
+main=$!
+pids+=($main)
+wid=$(main_window)
+xdotool key --window "$wid" Return
+wait_for 60 test -e "$work/two.bin.vnv" || fail "the files of the command line were not listed"
+[ -e "$work/one.bin.vnv" ] || fail "the first file of the command line was not worked on"
+close_with_alt_f4 "$main" "$wid"
+echo "varnok FILE FILE: both files listed and scrambled, exit 0"
+
+# --- 2. Ctrl+O and Ctrl+Shift+O --------------------------------------------------------------
+"$varnok" &
+main=$!
+pids+=($main)
+wid=$(main_window)
+xdotool key ctrl+o
+answer_dialog '^파일 추가' "$work/three.bin"
+wid=$(main_window)
+xdotool key ctrl+shift+o
+answer_dialog '^폴더 선택' "$work/out"
+wid=$(main_window)
+# Both output options went off with the folder, so the batch writes a new file there.
+xdotool key Return
+wait_for 60 test -e "$work/out/three.bin.vnv" || fail "the file from the dialog was not worked on into the folder from the dialog"
+cmp -s "$work/original" "$work/three.bin" || fail "the work file was changed"
+[ "$(stat -c %s "$work/out/three.bin.vnv")" -eq 21000032 ] || fail "the new file has the wrong size"
+close_with_alt_f4 "$main" "$wid"
+echo "Ctrl+O listed a typed file, Ctrl+Shift+O chose the output folder, exit 0"
+echo "PASS"

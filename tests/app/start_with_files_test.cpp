@@ -1,0 +1,97 @@
+// The main window opened with files on the command line ("varnok FILE..."), through the very
+// functions the program opens it with: the arguments read by ParseStartArguments, the window
+// made and shown by OpenMainWindow. The files are listed by the rules of a drop, in their order,
+// and the window is otherwise as it opens without them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "CMyListCtrl.h"
+#include "CVarnokDlg.h"
+#include "CommandLine.h"
+#include "MainWindowStart.h"
+#include "TestFiles.h"
+#include "WorkFileModel.h"
+
+using namespace varnok;
+using namespace varnok::test;
+using Args = std::vector<std::string>;
+
+Q_DECLARE_METATYPE(Args)
+
+class StartWithFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    // "{dir}" stands for the test's folder, also the working folder: files a.bin, b.bin,
+    // sub/c.bin and a name that is not UTF-8, the folder sub, the dangling link dangling.
+    void theArgumentsAreListedByTheDropRules_data() {
+        QTest::addColumn<Args>("args");
+        QTest::addColumn<QStringList>("rows");  // names in the test's folder
+        QTest::newRow("no argument") << Args{} << QStringList{};
+        QTest::newRow("one file") << Args{"{dir}/a.bin"} << QStringList{"a.bin"};
+        QTest::newRow("two files in their order")
+            << Args{"{dir}/b.bin", "{dir}/a.bin"} << QStringList{"b.bin", "a.bin"};
+        QTest::newRow("relative names in the working folder")
+            << Args{"b.bin", "./a.bin", "sub/c.bin"} << QStringList{"b.bin", "a.bin", "sub/c.bin"};
+        QTest::newRow("a folder, a missing path and duplicates are left out")
+            << Args{"{dir}/sub", "{dir}/missing", "{dir}/a.bin", "a.bin", "{dir}/b.bin",
+                    "{dir}/a.bin"}
+            << QStringList{"a.bin", "b.bin"};
+        QTest::newRow("a dangling link, the root and an empty argument are left out")
+            << Args{"{dir}/dangling", "/", "", "{dir}/b.bin"} << QStringList{"b.bin"};
+        QTest::newRow("a name that is not UTF-8 cannot be reached and is left out")
+            << Args{"{dir}/\xff.bin", "{dir}/a.bin"} << QStringList{"a.bin"};
+    }
+    void theArgumentsAreListedByTheDropRules() {
+        QFETCH(Args, args);
+        QFETCH(QStringList, rows);
+        TempDir dir;
+        for (const char* name : {"a.bin", "b.bin", "\xff.bin"}) WriteFile(dir / name, Bytes(1, 1));
+        QVERIFY(mkdir((dir / "sub").c_str(), 0755) == 0);
+        WriteFile(dir / "sub/c.bin", Bytes(1, 1));
+        QVERIFY(symlink("nowhere", (dir / "dangling").c_str()) == 0);
+        WorkingFolder inside(dir.path());
+        for (std::string& arg : args) {
+            if (const auto at = arg.find("{dir}"); at != std::string::npos) {
+                arg.replace(at, 5, dir.path());
+            }
+        }
+
+        const StartRequest request = ParseStartArguments(args);
+        QCOMPARE(request.mode, StartRequest::Mode::MainWindow);
+        RecordingBoxes boxes;
+        const std::unique_ptr<CVarnokDlg> window = OpenMainWindow(boxes, request.files);
+        QVERIFY(window->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        CMyListCtrl* list = window->List();
+        QStringList listed;
+        for (int row = 0; row < list->RowCount(); ++row) {
+            listed.push_back(list->CellText(row, COL_PATH));
+            QCOMPARE(list->CellText(row, COL_RESULT), QStringLiteral("0"));
+            QCOMPARE(list->RowImageOf(row), int(IMG_NEW));
+        }
+        QStringList expected;
+        for (const QString& name : rows) {
+            expected.push_back(QString::fromStdString(dir.path()) + QLatin1Char('/') + name);
+        }
+        QCOMPARE(listed, expected);
+        // The rest of the window opens as it does without files.
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->text(),
+                 QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
+        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1002"))->isChecked());
+        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1004"))->isChecked());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1010"));
+        QCOMPARE(boxes.Texts(), QStringList{});
+    }
+};
+
+QTEST_MAIN(StartWithFilesTest)
+#include "start_with_files_test.moc"
