@@ -13,6 +13,7 @@
 #include "DisplayProbe.h"
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
+#include "QtTranslations.h"
 #include "SingleJob.h"
 #include "TerminalProgress.h"
 #include "Text.h"
@@ -82,6 +83,7 @@ int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind,
     StartQt(platform);
     QtArguments qtArgs(program);
     QApplication app(qtArgs.argc, qtArgs.argv);
+    InstallQtKoreanTranslations();  // before any window: Qt's buttons and menus read Korean
     QApplication::setWindowIcon(ProgramIcon());
     CMiniDlg dialog(path, kind, StandardMessageBoxes());
     dialog.exec();
@@ -106,6 +108,7 @@ int CVarnokApp::RunMainWindow(const std::string& platform, const char* program) 
     StartQt(platform);
     QtArguments qtArgs(program);
     QApplication app(qtArgs.argc, qtArgs.argv);
+    InstallQtKoreanTranslations();  // before any window: Qt's buttons and menus read Korean
     QApplication::setWindowIcon(ProgramIcon());
     CVarnokDlg dialog(StandardMessageBoxes());
     dialog.show();
