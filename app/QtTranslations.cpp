@@ -22,7 +22,8 @@ bool InstallQtKoreanTranslations() {
     if (app->findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly)) return true;
     auto* translator = new QTranslator(app);
     translator->setObjectName(kTranslatorName);
-    if (!translator->load(QtKoreanCatalogue()) || !QCoreApplication::installTranslator(translator)) {
+    if (!translator->load(QtKoreanCatalogue()) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
         std::fprintf(stderr,
                      "varnok: Qt's Korean texts (%s) could not be loaded; Qt's buttons and menus "

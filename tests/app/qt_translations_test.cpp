@@ -54,8 +54,8 @@ private slots:
     void lineEditContextMenu_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("password");
-        for (const char* source : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete",
-                                   "Select All"}) {
+        for (const char* source :
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}) {
             QTest::addRow("%s", source) << QString::fromLatin1(source) << false;
         }
         QTest::addRow("password field: &Paste") << QStringLiteral("&Paste") << true;
