@@ -375,7 +375,8 @@ private slots:
         TempDir dir;
         std::vector<std::string> files;
         for (int i = 0; i < kFiles; ++i) {
-            files.push_back(dir / QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+            files.push_back(dir /
+                            QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
             WriteFile(files.back(), Bytes(1000, 7));
         }
         BatchWindow window;
@@ -384,7 +385,7 @@ private slots:
         OpenWatch watch(dir.path());
         QVERIFY(watch.ok());
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
-        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        window.Find<QPushButton>("1")->click();  // runs no event loop
         // Only the worker's calls are served here (posted events; no timer runs, so nothing the
         // window shows once a frame): its first call sets the batch up.
         auto* counter = window.Find<QLabel>("1020");
@@ -409,9 +410,9 @@ private slots:
                                 .arg(openedAtStop + 1)
                                 .arg(worked)));
         for (int i = 0; i < kFiles; ++i) {
-            const Row expected = i < worked ? Row{Q(files[i]), Q(msg::kNotScrambled), "-1",
-                                                  IMG_UNRECOGNISED}
-                                            : Row{Q(files[i]), "", "0", IMG_NEW};
+            const Row expected =
+                i < worked ? Row{Q(files[i]), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}
+                           : Row{Q(files[i]), "", "0", IMG_NEW};
             QCOMPARE(window.RowAt(i), expected);
         }
         QCOMPARE(counter->text(), QStringLiteral("%1 / 200").arg(worked));
