@@ -15,6 +15,7 @@
 #include "MainWindowStart.h"
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
+#include "QtTranslations.h"
 #include "SingleJob.h"
 #include "TerminalProgress.h"
 #include "Text.h"
@@ -85,6 +86,7 @@ int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind,
     StartQt(platform);
     QtArguments qtArgs(program);
     QApplication app(qtArgs.argc, qtArgs.argv);
+    InstallQtKoreanTranslations();  // before any window: Qt's buttons and menus read Korean
     QApplication::setWindowIcon(ProgramIcon());
     CMiniDlg dialog(path, kind, StandardMessageBoxes());
     dialog.exec();
@@ -110,6 +112,7 @@ int CVarnokApp::RunMainWindow(const std::string& platform, const char* program,
     StartQt(platform);
     QtArguments qtArgs(program);
     QApplication app(qtArgs.argc, qtArgs.argv);
+    InstallQtKoreanTranslations();  // before any window: Qt's buttons and menus read Korean
     QApplication::setWindowIcon(ProgramIcon());
     const std::unique_ptr<CVarnokDlg> dialog = OpenMainWindow(StandardMessageBoxes(), files);
     return app.exec() == 0 ? 0 : 1;

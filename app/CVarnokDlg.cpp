@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "Artwork.h"
 #include "CHelpDlg.h"
@@ -67,6 +68,8 @@ CVarnokDlg::CVarnokDlg(MessageBoxes& boxes, QWidget* parent)
       m_boxes(boxes),
       m_ui(new UiThreadCall(this)),
       m_frames(new FrameLimiter(this)),
+      m_report(new BatchReport([this](const BatchReport::Pending& pending) { ShowReport(pending); },
+                               this)),
       m_strFolderCue(kFolderCue) {
     setWindowTitle(ApplicationTitle());
     setWindowIcon(ProgramIcon());
@@ -294,6 +297,7 @@ void CVarnokDlg::OnStart() {
     m_bRunning = 1;
     m_list->SetBatchRunning(true);
     m_frames->Start();
+    m_report->Start();
     m_worker.Start(*m_ui, [this, choices] { BatchThreadProc(choices); });
 }
 
@@ -363,15 +367,16 @@ void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
     }
 }
 
-CVarnokDlg::RowStart CVarnokDlg::StartRow(int row, int rowCount) {
-    RowStart start;
-    if (m_bStopRequested || row >= rowCount) return start;
+void CVarnokDlg::ShowRowStart(int row) {
     SetBarPosition(m_progress, 0);
-    m_staticCounter->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(rowCount));
-    start.go = true;
-    start.kind = m_nBatchKind;
-    start.path = m_list->CellText(row, COL_PATH).toStdU16String();
-    return start;
+    m_staticCounter->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(m_nBatchRows));
+}
+
+void CVarnokDlg::ShowReport(const BatchReport::Pending& pending) {
+    for (const BatchReport::FinishedRow& finished : pending.finished) {
+        WriteRowOutcome(*m_list, finished.row, finished.outcome);
+    }
+    if (pending.started) ShowRowStart(*pending.started);
 }
 
 void CVarnokDlg::FinishBatch() {
@@ -382,33 +387,49 @@ void CVarnokDlg::FinishBatch() {
     m_list->SetBatchRunning(false);
     SetBatchControlsEnabled(true);
     m_btnClose->setText(kClose);
+    m_report->Stop();
     m_frames->Stop();
     emit BatchFinished();
 }
 
 void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
-    int rowCount = 0;
-    RowStart next;
+    // Written on the user-interface thread by the first call, read by the worker after it.
+    std::vector<std::u16string> paths;
+    bool go = false;
     m_ui->Run([&] {
         SetBatchControlsEnabled(false);
         m_btnClose->setText(kStop);
         choices.sameFolder = m_btnSameFolder->isChecked();
-        rowCount = m_list->RowCount();  // rows dropped later wait for the next batch
-        next = StartRow(0, rowCount);
-        if (!next.go) FinishBatch();
+        // Every row gets the kind the batch was started with (the radios are disabled); the
+        // output choices stay those the batch started with.
+        choices.kind = m_nBatchKind;
+        // The rows there now: rows dropped later wait for the next batch. Sorting and removing
+        // rows wait for the end of the batch, so these paths change only by the batch's own
+        // outcomes, each after its row's job.
+        m_nBatchRows = m_list->RowCount();
+        paths.reserve(static_cast<size_t>(m_nBatchRows));
+        for (int row = 0; row < m_nBatchRows; ++row) {
+            paths.push_back(m_list->CellText(row, COL_PATH).toStdU16String());
+        }
+        go = !m_bStopRequested && !paths.empty();
+        if (go) {
+            ShowRowStart(0);
+        } else {
+            FinishBatch();
+        }
     });
-    if (!next.go) return;
+    if (!go) return;
 
     auto work = std::make_unique<EncDecWork>();
     WindowProgress progress(*m_ui, m_progress, m_boxes, this);
-    for (int row = 0; next.go; ++row) {
-        // Every row gets the kind the batch was started with (the radios are disabled); the
-        // output choices stay those the batch started with.
-        choices.kind = next.kind;
+    // A position or a message of a job lands after the counter and the rows before it.
+    progress.RunFirst([this] { m_report->ShowNow(); });
+    const int rowCount = static_cast<int>(paths.size());
+    for (int row = 0;; ++row) {
         EncDecOption option = BuildBatchOption(choices);
         work->Clear();
         work->option = &option;
-        work->workPath = next.path;
+        work->workPath = paths[row];
         progress.Reset(0);
         int result;
         {
@@ -416,15 +437,17 @@ void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
             result = ProcessFile(engine, *work);
         }
         cli::PrintSideFileNotes(stderr, "varnok", work->notes);
-        const RowOutcome outcome = DecideRowOutcome(result, next.kind, option, *work, next.path);
-        // The outcome of this row and the start of the next in one call: the stop test and the
-        // counter change together, as the user sees them.
-        m_ui->Run([&] {
-            WriteRowOutcome(*m_list, row, outcome);
-            next = StartRow(row + 1, rowCount);
-            if (!next.go) FinishBatch();
-        });
+        m_report->RowFinished(row,
+                              DecideRowOutcome(result, choices.kind, option, *work, paths[row]));
+        // The stop test before every file reads the request itself, not through the window: a
+        // stop ends the batch before the next file even while finished rows wait to be shown.
+        if (row + 1 == rowCount || m_bStopRequested.load() != 0) break;
+        m_report->RowStarted(row + 1);
     }
+    m_ui->Run([&] {
+        m_report->ShowNow();
+        FinishBatch();
+    });
 }
 
 }  // namespace varnok

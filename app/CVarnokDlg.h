@@ -5,8 +5,9 @@
 // priority (BatchThreadProc). While a batch runs, Start and Enter are ignored, the Close button
 // reads "중지" and asks the worker to stop before its next file, and the close box, Alt+F4 and
 // Escape do nothing; the window (and with it the process) never goes away before the worker
-// has finished. The worker reaches the widgets only through blocking calls carried out on the
-// user-interface thread.
+// has finished. The worker reaches the widgets only on the user-interface thread: it adds each
+// row's outcome to a report that the window shows once a screen frame (BatchReport), and its
+// other calls into the window block until they are carried out there.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "BatchOptions.h"
+#include "BatchReport.h"
 #include "FrameLimiter.h"
 #include "WorkerThread.h"
 #include "platform/SecretMemory.h"
@@ -72,13 +74,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // What the worker reads from the window at the start of each row.
-    struct RowStart {
-        bool go = false;
-        int32_t kind = 0;
-        std::u16string path;
-    };
-
     void CreateControls();
     void OnInitDialog();
     // Bounds the window's smallest size by the room its screen leaves.
@@ -88,9 +83,10 @@ private:
 
     // The worker; its calls into the window run on the user-interface thread.
     void BatchThreadProc(BatchChoices choices);
-    // User-interface thread, for the worker: the stop test and the start of row `row` of
-    // `rowCount`, or nothing when the batch ends here.
-    RowStart StartRow(int row, int rowCount);
+    // User-interface thread: what the worker has done since the window last looked (its rows'
+    // outcomes, then the counter and the empty bar of the row it began), and the start of a row.
+    void ShowReport(const BatchReport::Pending& pending);
+    void ShowRowStart(int row);
     void SetBatchControlsEnabled(bool enabled);
     void FinishBatch();
 
@@ -103,13 +99,17 @@ private:
     UiThreadCall* m_ui;
     FrameLimiter* m_frames;  // paints the window once a frame while a batch runs
 
-    // Shared with the worker.
+    // Shared with the worker. m_bRunning and m_bStopRequested are written by the
+    // user-interface thread (the worker reads the stop request before each file); the worker
+    // adds its rows to m_report, which shows them on the user-interface thread.
     std::atomic<int32_t> m_nJobKind{0};
     std::atomic<int32_t> m_bRunning{0};
     std::atomic<int32_t> m_bStopRequested{0};
+    BatchReport* m_report;
 
     // User-interface thread only.
     int32_t m_nBatchKind = 0;  // the kind the running batch was started with
+    int m_nBatchRows = 0;      // the rows the running batch takes, for the counter
     QString m_strOutputPath;
     const QString m_strFolderCue;
     int32_t m_bOverwrite = 0;

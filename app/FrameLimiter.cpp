@@ -6,10 +6,6 @@
 
 namespace varnok {
 
-namespace {
-constexpr int kFrameMilliseconds = 16;  // about 60 frames a second
-}  // namespace
-
 FrameLimiter::FrameLimiter(QWidget* window) : QObject(window), m_window(window) {
     m_nextFrame.setSingleShot(true);
     m_nextFrame.setTimerType(Qt::PreciseTimer);

@@ -17,6 +17,9 @@ namespace varnok {
 class FrameLimiter final : public QObject {
     Q_OBJECT
 public:
+    // A screen frame: about 60 a second.
+    static constexpr int kFrameMilliseconds = 16;
+
     explicit FrameLimiter(QWidget* window);
 
     void Start();

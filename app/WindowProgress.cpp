@@ -26,12 +26,18 @@ void WindowProgress::SetPos(unsigned percent) {
     if (position != 100 && now - m_lastSent < kFrame) return;
     m_nLastPos = position;
     m_lastSent = now;
-    m_ui.Run([&] { SetBarPosition(m_bar, position); });
+    m_ui.Run([&] {
+        if (m_runFirst) m_runFirst();
+        SetBarPosition(m_bar, position);
+    });
 }
 
 void WindowProgress::ShowMessage(const std::u16string& text) {
     const QString shown = QString::fromStdU16String(text);
-    m_ui.Run([&] { m_boxes.Show(m_owner, shown); });
+    m_ui.Run([&] {
+        if (m_runFirst) m_runFirst();
+        m_boxes.Show(m_owner, shown);
+    });
 }
 
 }  // namespace varnok

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QProgressBar>
-#include <chrono>
 #include <QWidget>
+#include <chrono>
+#include <functional>
+#include <utility>
 
 #include "JobRecords.h"
 
@@ -35,11 +37,16 @@ public:
         m_lastSent = {};
     }
 
+    // `task` runs on the user-interface thread at the start of every report carried there,
+    // before the report itself (the main window shows the rows its worker has not shown yet).
+    void RunFirst(std::function<void()> task) { m_runFirst = std::move(task); }
+
 private:
     UiThreadCall& m_ui;
     QProgressBar* m_bar;
     MessageBoxes& m_boxes;
     QWidget* m_owner;
+    std::function<void()> m_runFirst;
     int m_nLastPos = -1;
     std::chrono::steady_clock::time_point m_lastSent;
 };

@@ -5,7 +5,10 @@
 //
 // Actions "during a batch" run when the progress bar first moves in a given row: the engine's
 // position reaches the bar through a blocking call, so the action runs on the user-interface
-// thread while the worker waits in the middle of that row's job.
+// thread while the worker waits in the middle of that row's job. Between files the worker does
+// not wait for the window: a test follows it from file to file by the files it opens.
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +24,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "Artwork.h"
@@ -154,6 +159,50 @@ public:
 };
 
 void WriteLarge(const std::string& path) { WriteFile(path, LargeContent()); }
+
+// The files of a folder named "f000", "f001", ... as they are opened (inotify), in the order of
+// their numbers: the highest number opened so far.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        m_ok = m_fd >= 0 && inotify_add_watch(m_fd, folder.c_str(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool ok() const { return m_ok; }
+
+    // Reads what has arrived, without waiting; returns the highest number opened (-1: none).
+    int Highest() {
+        alignas(inotify_event) char events[16384];
+        ssize_t n;
+        while ((n = read(m_fd, events, sizeof events)) > 0) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && event->name[0] == 'f') {
+                    m_highest = std::max(m_highest, std::atoi(event->name + 1));
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_highest;
+    }
+
+    // Waits until file `number` has been opened; false after a minute (a hang, not a time limit
+    // of the test).
+    bool WaitFor(int number) {
+        for (int i = 0; i < 600 && Highest() < number; ++i) {
+            pollfd fd = {m_fd, POLLIN, 0};
+            poll(&fd, 1, 100);
+        }
+        return Highest() >= number;
+    }
+
+private:
+    int m_fd;
+    bool m_ok = false;
+    int m_highest = -1;
+};
 
 }  // namespace
 
@@ -326,6 +375,58 @@ private slots:
         QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
         QVERIFY(window.Find<QPushButton>("1")->isEnabled());
         QVERIFY(window.dialog->isVisible());
+    }
+
+    // Small files go by without the worker waiting for the window: while the user-interface
+    // thread serves nothing, the worker goes from file to file and their rows wait to be shown.
+    // "중지" then still ends the batch before the next file; every file worked on gets its
+    // outcome, in order, and the counter names the last.
+    void stopWhileRowsWaitToBeShown() {
+        constexpr int kFiles = 200;
+        TempDir dir;
+        std::vector<std::string> files;
+        for (int i = 0; i < kFiles; ++i) {
+            files.push_back(dir /
+                            QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0')).toStdString());
+            WriteFile(files.back(), Bytes(1000, 7));
+        }
+        BatchWindow window;
+        window.Add(files);
+        window.Choose("1015");
+        OpenWatch watch(dir.path());
+        QVERIFY(watch.ok());
+        QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
+        window.Find<QPushButton>("1")->click();  // runs no event loop
+        // Only the worker's calls are served here (posted events; no timer runs, so nothing the
+        // window shows once a frame): its first call sets the batch up.
+        auto* counter = window.Find<QLabel>("1020");
+        const auto hang = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (counter->text() != QStringLiteral("1 / 200")) {
+            QVERIFY(std::chrono::steady_clock::now() < hang);
+            QCoreApplication::sendPostedEvents();
+            std::this_thread::yield();
+        }
+        // The worker begins the fifth file with this thread serving nothing...
+        QVERIFY(watch.WaitFor(4));
+        // ...while the four rows it finished wait to be shown.
+        for (int i = 0; i < 4; ++i) QCOMPARE(window.RowAt(i).flag, QStringLiteral("0"));
+        window.Find<QPushButton>("2")->click();  // "중지"
+        const int openedAtStop = watch.Highest();
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+        // The last file worked on is the one in progress when "중지" was pressed, or the one
+        // the worker was about to open: never a later one.
+        const int worked = watch.Highest() + 1;
+        QVERIFY2(worked <= openedAtStop + 2,
+                 qPrintable(QStringLiteral("%1 files at the stop, %2 worked on")
+                                .arg(openedAtStop + 1)
+                                .arg(worked)));
+        for (int i = 0; i < kFiles; ++i) {
+            const Row expected =
+                i < worked ? Row{Q(files[i]), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}
+                           : Row{Q(files[i]), "", "0", IMG_NEW};
+            QCOMPARE(window.RowAt(i), expected);
+        }
+        QCOMPARE(counter->text(), QStringLiteral("%1 / 200").arg(worked));
     }
 
     // Stop pressed before the worker reaches the first row: nothing is processed.
