@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev libisal-dev
           qt6-base-dev qt6-svg-dev libxcb1-dev fonts-nanum xvfb xauth xdotool x11-utils openbox
           dbus-daemon
+          # the real window test's accessibility bus and its reader of the program's tree
+          at-spi2-core dbus-bin python3-gi gir1.2-atspi-2.0
           # icons rendered at build time; the install tests' validators and file-manager stand-ins
           librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
           libglib2.0-bin
