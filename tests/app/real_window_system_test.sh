@@ -112,6 +112,10 @@ stop_step_processes() {
 
 visible_varnok_windows() { xdotool search --onlyvisible --classname '^varnok$' 2>/dev/null || true; }
 no_varnok_window() { [ -z "$(visible_varnok_windows)" ]; }
+# The first visible window of the process $1 whose title matches $2; fails when there is none.
+window_of() {
+  xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1 | grep .
+}
 
 # The absolute position and size of window $1: sets X, Y, WIDTH, HEIGHT.
 window_rect() {
@@ -128,9 +132,8 @@ start_main_window() {
   "$varnok" &
   main=$!
   step_pids+=("$main")
-  wait_for 30 xdotool search --onlyvisible --pid "$main" --name '^Varnok$' ||
-    fail "the main window did not map"
-  wid=$(xdotool search --onlyvisible --pid "$main" --name '^Varnok$' | head -n1)
+  wait_for 30 window_of "$main" '^Varnok$' || fail "the main window did not map"
+  wid=$(window_of "$main" '^Varnok$')
 }
 
 # The accessibility tree of the main window's process, read once into $tree (one line per
@@ -183,9 +186,8 @@ start_drag_source() {
   "$drag_source" "$@" &
   local source=$!
   step_pids+=("$source")
-  wait_for 30 xdotool search --onlyvisible --pid "$source" --name '^drag source$' ||
-    fail "the drag source did not map"
-  source_wid=$(xdotool search --onlyvisible --pid "$source" --name '^drag source$' | head -n1)
+  wait_for 30 window_of "$source" '^drag source$' || fail "the drag source did not map"
+  source_wid=$(window_of "$source" '^drag source$')
   drags=0
   window_rect "$wid"
   if [ $((X + WIDTH + 200)) -lt 1280 ]; then
@@ -332,7 +334,7 @@ step_main_window() {
 # --- 3. What a screen reader hears of the idle main window -------------------------------------
 step_spoken_names() {
   start_main_window
-  wait_tree 30 "push button" "도움말" || fail "the main window is not on the accessibility bus"
+  wait_tree 30 dialog "Varnok" || fail "the main window is not on the accessibility bus"
   echo "$tree"
   local missing=()
   local expected=(
@@ -471,6 +473,8 @@ step_password_drop() {
 # --- 6. Enter on a focused button ---------------------------------------------------------------
 # Whether the work file $1 is exactly as it was made.
 untouched() { [ -e "$1" ] && cmp -s "$1" "$1.original"; }
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+no_help_window() { ! window_of "$main" '^Varnok 도움말$'; }
 
 step_enter_on_help() {
   local file="$work/kept-by-help.bin"
@@ -480,18 +484,19 @@ step_enter_on_help() {
   xdotool key Return
   local help="" end=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$end" ]; do
-    help=$(xdotool search --onlyvisible --pid "$main" --name '^Varnok 도움말$' 2>/dev/null || true)
+    help=$(window_of "$main" '^Varnok 도움말$' || true)
     [ -n "$help" ] && break
     untouched "$file" || break
     sleep 0.1
   done
   untouched "$file" ||
-    fail "Enter on the focused 도움말 worked on the listed file (it started the batch): $(ls "$work" | grep kept-by-help | paste -sd' ' -)"
+    fail "Enter on the focused 도움말 worked on the listed file: it changed (Enter started the batch)"
   [ -n "$help" ] || fail "Enter on the focused 도움말 did not open the help window"
   echo "Enter on 도움말 opened the help window; the file is untouched"
+  wait_for 20 is_active "$help" || xdotool windowactivate --sync "$help" ||
+    fail "the help window did not become the active window"
   xdotool key Escape
-  wait_for 30 sh -c "! xdotool search --onlyvisible --pid $main --name '^Varnok 도움말\$'" ||
-    fail "Escape did not close the help window"
+  wait_for 30 no_help_window || fail "Escape did not close the help window"
   untouched "$file" || fail "the listed file changed after the help window closed"
   echo "the help window closed; the file is untouched"
 }
@@ -507,7 +512,7 @@ step_enter_on_close() {
     sleep 0.1
   done
   untouched "$file" ||
-    fail "Enter on the focused 닫기 worked on the listed file (it started the batch): $(ls "$work" | grep kept-by-close | paste -sd' ' -)"
+    fail "Enter on the focused 닫기 worked on the listed file: it changed (Enter started the batch)"
   kill -0 "$main" 2>/dev/null && fail "Enter on the focused 닫기 did not close the main window"
   local status=0
   wait "$main" || status=$?
