@@ -4,9 +4,9 @@
     atspi_tree.py tree PID
         One line per object of the program's windows, indented two spaces a level:
             ROLE name="NAME"[ text="TEXT"][ rows=N][ checked][ focused][ disabled]
-        `text` is the content of a label or text field that offers one over AT-SPI (a
-        password field gives its masked characters, which is what a screen reader reads out).
-        A table's cells are left out: the line of the table says how many rows it has.
+        `text` is the content of a label or text field that offers one over AT-SPI (Qt's
+        labels speak through their name only, and a password field's content is never given
+        out). A table's cells are left out: the line of the table says how many rows it has.
     atspi_tree.py extents PID ROLE NAME
         The screen rectangle "X Y WIDTH HEIGHT" of the first object with that role and name.
 
@@ -19,7 +19,7 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Roles whose text is read out as their content.
 TEXT_ROLES = {"label", "text", "password text", "entry"}
@@ -65,7 +65,7 @@ def describe(accessible):
 
 def walk(accessible, depth, visit):
     visit(accessible, depth)
-    # A table's cells would be thousands of objects during a large batch.
+    # A table's cells would be hundreds of objects for a list of many files.
     if accessible.get_role_name() == "table":
         return
     for index in range(accessible.get_child_count()):
@@ -79,7 +79,7 @@ def print_tree(app):
     for index in range(app.get_child_count()):
         window = app.get_child_at_index(index)
         if window is not None:
-            walk(window, 0, lambda a, depth: lines.append("  " * depth + describe(a)))
+            walk(window, 0, lambda node, depth: lines.append("  " * depth + describe(node)))
     if not lines:
         return 1
     print("\n".join(lines))
@@ -119,7 +119,7 @@ def main(argv):
         return 1
     try:
         return command(app)
-    except gi.repository.GLib.Error as error:
+    except GLib.Error as error:
         # The program changed or went away while it was being read.
         print("atspi_tree: " + error.message, file=sys.stderr)
         return 1

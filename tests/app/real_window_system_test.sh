@@ -8,10 +8,10 @@
 #                   list from another X client (XDND), works on it when Enter is pressed, and
 #                   closes on Alt+F4;
 #   spoken-names    every control of the idle main window has its spoken name;
-#   spoken-batch    during a check batch of many small files the button that reads "중지" is
-#                   spoken as "중지" and the counter as its text "k / N"; after the batch the
-#                   button is "닫기" again. A picture of the window during the batch is saved
-#                   as SCREENSHOT_DIR/real-window-batch.png;
+#   spoken-batch    during a check batch (of files another program holds, so that it lasts) the
+#                   button that reads "중지" is spoken as "중지" and the counter as its text
+#                   "k / N"; after the batch the button is "닫기" again. A picture of the window
+#                   during the batch is saved as SCREENSHOT_DIR/real-window-batch.png;
 #   password-drop   a file dropped on the password field never becomes the password: the file
 #                   then dropped on the list and started with Enter is scrambled with the empty
 #                   password;
@@ -22,7 +22,8 @@
 # Each step has its own windows and files; a failing step prints "FAIL [step]: why" and the
 # others still run. Exits with 1 when any step failed. Starts and stops its own server and buses.
 #   real_window_system_test.sh VARNOK VARNOK_CLI DRAG_SOURCE WINDOW_SHOT SCREENSHOT_DIR
-# VARNOK_REAL_WINDOW_STEPS="spoken-batch password-drop" runs only the steps named.
+# VARNOK_REAL_WINDOW_STEPS="spoken-batch password-drop" runs only the steps named (also through
+# ctest -R app.real_window_system -V).
 set -euo pipefail
 
 varnok=$1
@@ -406,8 +407,9 @@ step_spoken_batch() {
     wrong+=("during the batch the button that reads 중지 is not spoken as 중지 (push buttons: $(names_in_tree "push button"))")
   tree_has label "[0-9]+ / $count" ||
     wrong+=("during the batch the counter is not spoken as its text k / $count (labels: $(names_in_tree label))")
-  [ ${#wrong[@]} -eq 0 ] &&
+  if [ ${#wrong[@]} -eq 0 ]; then
     echo "during the batch: the stop button is spoken as 중지, the counter as k / $count"
+  fi
 
   kill "$holder" 2>/dev/null || true
   end=$((SECONDS + 120))
