@@ -8,6 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev l
           dbus-daemon
           # Qt's own texts in Korean (the program loads qtbase_ko.qm at start)
           qt6-translations-l10n
+          # the real window test's accessibility bus and its reader of the program's tree
+          at-spi2-core dbus-bin python3-gi gir1.2-atspi-2.0
           # icons rendered at build time; the install tests' validators and file-manager stand-ins
           librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
           libglib2.0-bin
