@@ -342,7 +342,8 @@ step_spoken_names() {
     "password text|비밀번호"
     "radio button|변조하기" "radio button|복원하기" "radio button|검사하기"
     "radio button|원본 덮어쓰기" "radio button|같은 폴더에 출력하기"
-    "push button|시작" "push button|닫기" "push button|도움말"
+    "push button|시작" "push button|닫기" "push button|도움말" "push button|전체"
+    "push button|성공한 것만"
     "table|작업 파일" "text|출력 경로")
   for object in "${expected[@]}"; do
     tree_has "${object%%|*}" "${object#*|}" || missing+=("${object%%|*} \"${object#*|}\"")
@@ -393,7 +394,7 @@ step_spoken_batch() {
   # removal button after the close button are both disabled in it.
   local end=$((SECONDS + 60))
   until read_tree && tree_has "push button" "시작" disabled &&
-      tree_has "push button" "목록 삭제: 성공한 것만" disabled; do
+      tree_has "push button" "성공한 것만" disabled; do
     [ "$SECONDS" -lt "$end" ] || fail "no read of the tree fell within the batch"
     sleep 0.1
   done
