@@ -63,7 +63,10 @@ QLabel* Static(QWidget* parent, const QString& text) {
 }  // namespace
 
 CVarnokDlg::CVarnokDlg(MessageBoxes& boxes, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // The program's main window: a normal top-level window for the window manager (task bar,
+    // Alt+Tab, tiling), not a dialog of some other window, with a title, a system menu and a
+    // close box but no minimise or maximise box.
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_boxes(boxes),
       m_ui(new UiThreadCall(this)),

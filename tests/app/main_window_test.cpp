@@ -115,6 +115,7 @@ private slots:
         CVarnokDlg& dialog = *window.dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnok"));
         QVERIFY(!dialog.windowIcon().isNull());
+        QCOMPARE(dialog.windowType(), Qt::Window);  // a main window, not a dialog
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window.Find<QRadioButton>("1002")->isChecked());

@@ -4,9 +4,9 @@
 # reader reads it (atspi_tree.py beside this script, over AT-SPI). The steps:
 #   encrypt         "varnok /encrypt FILE" on a 30 MB file shows its progress window, scrambles
 #                   the file, exits with 0 and leaves no window;
-#   main-window     the main window maps with the title "Varnok", takes a file dragged onto its
-#                   list from another X client (XDND), works on it when Enter is pressed, and
-#                   closes on Alt+F4;
+#   main-window     the main window maps as a normal window titled "Varnok", takes a file
+#                   dragged onto its list from another X client (XDND), works on it when Enter is
+#                   pressed, and closes on Alt+F4;
 #   spoken-names    every control of the idle main window has its spoken name;
 #   spoken-batch    during a check batch (of files another program holds, so that it lasts) the
 #                   button that reads "중지" is spoken as "중지" and the counter as its text
@@ -300,6 +300,9 @@ step_encrypt() {
 step_main_window() {
   start_main_window
   [ "$(xdotool getwindowname "$wid")" = "Varnok" ] || fail "the title is not Varnok"
+  # A program's main window is a normal window for the window manager, not a dialog.
+  xprop -id "$wid" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_NORMAL$' ||
+    fail "the main window is not a normal window: $(xprop -id "$wid" _NET_WM_WINDOW_TYPE)"
   window_rect "$wid"
   echo "main window $wid at ${X},${Y} ${WIDTH}x${HEIGHT}"
   # The list fills the window's middle: half its width, a little below half its height.
