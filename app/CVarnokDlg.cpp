@@ -365,7 +365,9 @@ void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
                              static_cast<QWidget*>(m_btnSameFolder)}) {
         // The focus leaves a control being disabled for the list, never for 중지 (where the
         // next Enter would stop the batch): Enter during a batch reaches the disabled Start.
-        if (!enabled && control->hasFocus()) m_list->setFocus(Qt::OtherFocusReason);
+        // The window's focus child counts, active or not: it gets the focus when the window
+        // does.
+        if (!enabled && focusWidget() == control) m_list->setFocus(Qt::OtherFocusReason);
         control->setEnabled(enabled);
     }
 }
