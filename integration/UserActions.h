@@ -15,6 +15,7 @@ namespace varnok::integration {
 
 // Where the per-user files are, from HOME and the XDG base-directory variables.
 struct UserActionPlaces {
+    std::string commandScript;                 // $XDG_DATA_HOME/varnok/varnok-command
     std::string nautilusScripts;               // $XDG_DATA_HOME/nautilus/scripts
     std::string thunarActions;                 // $XDG_CONFIG_HOME/Thunar/uca.xml
     std::vector<std::string> thunarSystemActions;  // $XDG_CONFIG_DIRS/Thunar/uca.xml, in order
@@ -24,9 +25,17 @@ UserActionPlaces PlacesFromEnvironment();
 // The line that marks a script as Varnok's own.
 extern const char kManagedMarker[];
 
-// The Nautilus script for one switch ("/encrypt" or "/decrypt") calling varnok at `varnokPath`.
+// The script every per-user command runs ("varnok-command SWITCH FILE..."): it calls varnok at
+// `varnokPath` once per file, in turn. Once varnok is gone (the package purged before
+// "varnok-user-actions uninstall"), it says so (notify-send where there is one, standard error
+// otherwise) and takes Varnok's scripts, Thunar actions and itself out of the user's files, so no
+// dead command is left in a menu.
+std::string CommandScript(const UserActionPlaces& places, const std::string& varnokPath);
+
+// The Nautilus script for one switch ("/encrypt" or "/decrypt"), handing its files to the
+// command script at `commandScript`.
 std::string NautilusScript(const std::string& title, const std::string& switchArg,
-                           const std::string& varnokPath);
+                           const std::string& commandScript);
 
 // Installs the commands, calling varnok at `varnokPath`. Reports each file on `out` and
 // problems on `err`. Returns 0 when every command is in place, 1 otherwise.

@@ -221,5 +221,66 @@ TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
     }
 }
 
+// The package purged before "varnok-user-actions uninstall": the first command the user picks
+// says so and takes every command of Varnok's out of the user's files, leaving them as they were
+// before the install, in both file managers; with notify-send on PATH the message goes there.
+TEST_F(UserActions, CommandsRemoveThemselvesOnceVarnokIsGone) {
+    struct Case {
+        const char* what;
+        bool thunar;  // run the Thunar command, else the GNOME Files script
+        bool notifySend;
+    };
+    const Case cases[] = {{"GNOME Files script", false, false},
+                          {"Thunar command", true, false},
+                          {"GNOME Files script with notify-send", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home_.path());
+        fs::create_directories(home_.path());
+        WriteText(Scripts() + "/Compress", "#!/bin/sh\ntar czf x.tgz \"$@\"\n", 0755);
+        WriteText(Uca(), kUserUca, 0600);
+        const auto before = Snapshot(home_.path());
+        WriteRecordingVarnok(bin_ / "varnok");
+        ASSERT_EQ(Run("install").exitCode, 0);
+        fs::remove(bin_ / "varnok");
+
+        // Only the tools every Debian system has, and a recording notify-send where asked.
+        TempDir tools;
+        ProcessOptions options = options_;
+        options.env["PATH"] = tools.path() + ":/usr/bin:/bin";
+        if (c.notifySend) {
+            WriteText(tools / "notify-send", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VARNOK_TEST_RECORD.notify\"\n", 0755);
+        }
+        WriteText(files_ / "a.mkv", "x");
+        ProcessRun run;
+        if (c.thunar) {
+            const std::string uca = ReadText(Uca());
+            const size_t begin = uca.find("<command>", uca.find("<unique-id>varnok-scramble</unique-id>")) + 9;
+            const std::string command = uca.substr(begin, uca.find("</command>", begin) - begin);
+            const size_t field = command.find("%f");
+            ASSERT_NE(field, std::string::npos);
+            run = RunProcess({"/bin/sh", "-c", command.substr(0, field) + "'" + (files_ / "a.mkv") + "'"}, options);
+        } else {
+            options.workingDirectory = files_.path();
+            run = RunProcess({Scripts() + "/" + kScramble, "a.mkv"}, options);
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string message = "Varnok is no longer installed (" + (bin_ / "varnok") +
+                                    "); its right-click commands were removed.\n";
+        if (c.notifySend) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(ReadText(record_ + ".notify"),
+                      "--app-name=Varnok\n--icon=dialog-information\nVarnok\n" + message);
+        } else {
+            EXPECT_EQ(run.err, message);
+        }
+        EXPECT_EQ(Snapshot(home_.path()), before);
+        EXPECT_TRUE(RecordedCalls(record_).empty());
+        // Nothing is left to take out.
+        EXPECT_EQ(Run("uninstall").exitCode, 0);
+        EXPECT_EQ(Snapshot(home_.path()), before);
+    }
+}
+
 }  // namespace
 }  // namespace varnok::test
