@@ -1,5 +1,6 @@
 #include "UserActions.h"
 
+#include <glob.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 namespace varnok::integration {
 
 const char kManagedMarker[] = "# varnok-user-actions: managed";
+const char kNautilusExtension[] = "nautilus-python/extensions/varnok_nautilus.py";
 
 namespace {
 
@@ -128,6 +130,26 @@ bool InstallScript(const std::string& folder, const Command& command, const std:
     return true;
 }
 
+// Takes Varnok's Nautilus scripts out of `folder`, keeping a file of the user's of the same name.
+bool RemoveScripts(const std::string& folder, std::FILE* out, std::FILE* err) {
+    bool complete = true;
+    for (const Command& command : kCommands) {
+        const std::string path = folder + "/" + command.title;
+        if (!Exists(path)) continue;
+        if (!IsManagedScript(path)) {
+            Report(out, "kept", path + " (not Varnok's)");
+            continue;
+        }
+        if (unlink(path.c_str()) != 0) {
+            std::fprintf(err, "varnok-user-actions: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
+            complete = false;
+            continue;
+        }
+        Report(out, "removed", path);
+    }
+    return complete;
+}
+
 // The document Thunar reads today for this user: the user's file, or else the first system-wide
 // default (which stops being read once the user has a file of their own, so it is carried over).
 bool CurrentThunarDocument(const UserActionPlaces& places, std::string& document, std::string& error) {
@@ -176,17 +198,43 @@ UserActionPlaces PlacesFromEnvironment() {
     places.commandScript = dataHome + "/varnok/varnok-command";
     places.nautilusScripts = dataHome + "/nautilus/scripts";
     places.thunarActions = EnvOr("XDG_CONFIG_HOME", home + "/.config") + "/Thunar/uca.xml";
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    places.nautilusExtensionActive = NautilusExtensionActive(
+        SearchPath(dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share:/usr/share"),
+        {"/usr/lib/*/nautilus/extensions-4/libnautilus-python.so", "/usr/lib/nautilus/extensions-4/libnautilus-python.so"});
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
     const std::string dirs = configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg";
+    for (const std::string& dir : SearchPath(dirs)) places.thunarSystemActions.push_back(dir + "/Thunar/uca.xml");
+    return places;
+}
+
+std::vector<std::string> SearchPath(const std::string& dirs) {
+    std::vector<std::string> list;
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t colon = dirs.find(':', start);
         const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (!dir.empty() && dir[0] == '/') places.thunarSystemActions.push_back(dir + "/Thunar/uca.xml");
+        // The base-directory rules ignore relative paths.
+        if (!dir.empty() && dir[0] == '/') list.push_back(dir);
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
-    return places;
+    return list;
+}
+
+bool NautilusExtensionActive(const std::vector<std::string>& dataDirs, const std::vector<std::string>& loaders) {
+    bool extension = false;
+    for (const std::string& dir : dataDirs) {
+        extension = extension || access((dir + "/" + kNautilusExtension).c_str(), R_OK) == 0;
+    }
+    if (!extension) return false;
+    for (const std::string& pattern : loaders) {
+        glob_t found{};
+        const bool any = glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+        globfree(&found);
+        if (any) return true;
+    }
+    return false;
 }
 
 std::string CommandScript(const UserActionPlaces& places, const std::string& varnokPath) {
@@ -266,8 +314,15 @@ int InstallUserActions(const UserActionPlaces& places, const std::string& varnok
         Report(out, "installed", places.commandScript);
     }
     bool complete = true;
-    for (const Command& command : kCommands) {
-        complete = InstallScript(places.nautilusScripts, command, places.commandScript, out, err) && complete;
+    if (places.nautilusExtensionActive) {
+        // GNOME Files has the commands at the top level of its menu already; scripts of an
+        // earlier install would show them a second time, under Scripts.
+        std::fprintf(out, "GNOME Files has the commands from the system-wide extension; no scripts are needed.\n");
+        complete = RemoveScripts(places.nautilusScripts, out, err);
+    } else {
+        for (const Command& command : kCommands) {
+            complete = InstallScript(places.nautilusScripts, command, places.commandScript, out, err) && complete;
+        }
     }
     std::string document;
     if (!CurrentThunarDocument(places, document, error)) {
@@ -276,28 +331,13 @@ int InstallUserActions(const UserActionPlaces& places, const std::string& varnok
     } else {
         complete = EditThunarFile(places, document, ThunarAdditions(places.commandScript), out, err) && complete;
     }
-    std::fprintf(out,
-                 "GNOME Files shows the scripts under Scripts at once; Thunar reads its custom "
-                 "actions when it starts (\"thunar -q\" ends a running one).\n");
+    if (!places.nautilusExtensionActive) std::fprintf(out, "GNOME Files shows the scripts under Scripts at once. ");
+    std::fprintf(out, "Thunar reads its custom actions when it starts (\"thunar -q\" ends a running one).\n");
     return complete ? 0 : 1;
 }
 
 int UninstallUserActions(const UserActionPlaces& places, std::FILE* out, std::FILE* err) {
-    bool complete = true;
-    for (const Command& command : kCommands) {
-        const std::string path = places.nautilusScripts + "/" + command.title;
-        if (!Exists(path)) continue;
-        if (!IsManagedScript(path)) {
-            Report(out, "kept", path + " (not Varnok's)");
-            continue;
-        }
-        if (unlink(path.c_str()) != 0) {
-            std::fprintf(err, "varnok-user-actions: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
-            complete = false;
-            continue;
-        }
-        Report(out, "removed", path);
-    }
+    bool complete = RemoveScripts(places.nautilusScripts, out, err);
     if (Exists(places.thunarActions)) {
         std::string document, error;
         if (!ReadWholeFile(places.thunarActions, document, error)) {

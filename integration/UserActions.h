@@ -19,11 +19,22 @@ struct UserActionPlaces {
     std::string nautilusScripts;               // $XDG_DATA_HOME/nautilus/scripts
     std::string thunarActions;                 // $XDG_CONFIG_HOME/Thunar/uca.xml
     std::vector<std::string> thunarSystemActions;  // $XDG_CONFIG_DIRS/Thunar/uca.xml, in order
+    // GNOME Files loads Varnok's system-wide extension: then no scripts are installed for it.
+    bool nautilusExtensionActive = false;
 };
 UserActionPlaces PlacesFromEnvironment();
 
 // The line that marks a script as Varnok's own.
 extern const char kManagedMarker[];
+
+// The GNOME Files extension below a data folder, and whether GNOME Files loads it: it is in one
+// of `dataDirs` and nautilus-python, which loads it, is installed (a library matching one of the
+// glob patterns `loaders`).
+extern const char kNautilusExtension[];
+bool NautilusExtensionActive(const std::vector<std::string>& dataDirs, const std::vector<std::string>& loaders);
+
+// The absolute folders of a colon-separated list such as XDG_DATA_DIRS, in order.
+std::vector<std::string> SearchPath(const std::string& dirs);
 
 // The script every per-user command runs ("varnok-command SWITCH FILE..."): it calls varnok at
 // `varnokPath` once per file, in turn. Once varnok is gone (the package purged before

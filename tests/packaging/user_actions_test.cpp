@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HardNames.h"
+#include "UserActions.h"
 #include "Installed.h"
 #include "Process.h"
 #include "TestFiles.h"
@@ -56,6 +57,8 @@ protected:
         options_.env["XDG_DATA_HOME"] = std::nullopt;
         options_.env["XDG_CONFIG_HOME"] = std::nullopt;
         options_.env["XDG_CONFIG_DIRS"] = home_ / "no-system-config";
+        // No system-wide GNOME Files extension of Varnok's, whatever this machine has.
+        options_.env["XDG_DATA_DIRS"] = home_ / "no-system-data";
         options_.env["VARNOK_TEST_RECORD"] = record_;
     }
 
@@ -280,6 +283,46 @@ TEST_F(UserActions, CommandsRemoveThemselvesOnceVarnokIsGone) {
         EXPECT_EQ(Run("uninstall").exitCode, 0);
         EXPECT_EQ(Snapshot(home_.path()), before);
     }
+}
+
+// GNOME Files loads the extension when it is in a data folder and nautilus-python is installed.
+TEST(NautilusExtension, IsActiveWithTheExtensionAndItsLoader) {
+    TempDir root;
+    WriteText(root / "share2/nautilus-python/extensions/varnok_nautilus.py", "");
+    WriteText(root / "lib/x86_64-linux-gnu/nautilus/extensions-4/libnautilus-python.so", "");
+    const std::vector<std::string> data = {root / "share1", root / "share2"};
+    const std::vector<std::string> loader = {root / "lib/*/nautilus/extensions-4/libnautilus-python.so"};
+    EXPECT_TRUE(integration::NautilusExtensionActive(data, loader));
+    EXPECT_FALSE(integration::NautilusExtensionActive({root / "share1"}, loader));
+    EXPECT_FALSE(integration::NautilusExtensionActive(data, {root / "lib/*/nautilus/extensions-3/*.so"}));
+    EXPECT_EQ(integration::SearchPath("/a:relative::/b/c:"), (std::vector<std::string>{"/a", "/b/c"}));
+}
+
+// With the extension active, install puts no scripts in GNOME Files' folder and takes out those
+// of an earlier install (they would show the commands a second time), keeping the user's own.
+TEST_F(UserActions, NoScriptsWhereGnomeFilesHasTheExtension) {
+    ASSERT_EQ(Run("install").exitCode, 0);
+    ASSERT_TRUE(fs::exists(Scripts() + "/" + kScramble));
+    const std::string mine = "#!/bin/sh\necho my own restore\n";
+    fs::remove(Scripts() + "/" + kRestore);
+    WriteText(Scripts() + "/" + kRestore, mine, 0755);
+
+    integration::UserActionPlaces places;
+    places.commandScript = home_ / ".local/share/varnok/varnok-command";
+    places.nautilusScripts = Scripts();
+    places.thunarActions = Uca();
+    places.nautilusExtensionActive = true;
+    TempDir output;
+    std::FILE* out = std::fopen((output / "out").c_str(), "w");
+    std::FILE* err = std::fopen((output / "err").c_str(), "w");
+    const int status = integration::InstallUserActions(places, bin_ / "varnok", out, err);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 0) << ReadText(output / "err");
+    EXPECT_FALSE(fs::exists(Scripts() + "/" + kScramble));
+    EXPECT_EQ(ReadText(Scripts() + "/" + kRestore), mine);
+    EXPECT_NE(ReadText(output / "out").find("system-wide extension"), std::string::npos);
+    EXPECT_NE(ReadText(Uca()).find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
 }
 
 }  // namespace
