@@ -31,7 +31,8 @@ extern const char kManagedMarker[];
 // of `dataDirs` and nautilus-python, which loads it, is installed (a library matching one of the
 // glob patterns `loaders`).
 extern const char kNautilusExtension[];
-bool NautilusExtensionActive(const std::vector<std::string>& dataDirs, const std::vector<std::string>& loaders);
+bool NautilusExtensionActive(const std::vector<std::string>& dataDirs,
+                             const std::vector<std::string>& loaders);
 
 // The absolute folders of a colon-separated list such as XDG_DATA_DIRS, in order.
 std::vector<std::string> SearchPath(const std::string& dirs);

@@ -83,7 +83,8 @@ TEST(InstalledTree, DestdirInstallStaysBelowDestdirAndPrefix) {
     const std::string nemo = ReadText(destdir / "opt/varnok-test/share/nemo/actions/varnok-scramble.nemo_action");
     EXPECT_NE(nemo.find("Exec='/opt/varnok-test/libexec/varnok/varnok-uri' /encrypt %U\n"), std::string::npos);
     EXPECT_EQ(nemo.find(destdir.path()), std::string::npos);
-    const std::string action = ReadText(destdir / "opt/varnok-test/share/file-manager/actions/varnok-restore.desktop");
+    const std::string action =
+        ReadText(destdir / "opt/varnok-test/share/file-manager/actions/varnok-restore.desktop");
     EXPECT_NE(action.find("\nTryExec=/opt/varnok-test/bin/varnok\n"), std::string::npos) << action;
     EXPECT_EQ(action.find(destdir.path()), std::string::npos);
 }
@@ -120,7 +121,8 @@ TEST(InstalledTree, NemoActionsCallTheInstalledHelper) {
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Every program a desktop entry or file-manager action names. TryExec is always the installed
@@ -141,7 +143,8 @@ TEST(InstalledTree, TryExecNamesTheInstalledProgramAndExecIsBareOrAbsolute) {
                 ++tryExecs;
             } else if (line.rfind("Exec=", 0) == 0) {
                 const std::string program = line.substr(5, line.find(' ') - 5);
-                EXPECT_TRUE(program == "varnok" || program.rfind("'/", 0) == 0) << file << ": " << line;
+                EXPECT_TRUE(program == "varnok" || program.rfind("'/", 0) == 0)
+                    << file << ": " << line;
                 ++execs;
             }
         }

@@ -31,11 +31,11 @@ bool Holds(const std::vector<std::string>& list, const std::string& item) {
 }
 
 class Package : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
-        const ProcessRun run =
-            RunProcess({"cpack", "-G", "DEB", "--config", BuildDir() + "/CPackConfig.cmake", "-B", dir_->path()});
+        const ProcessRun run = RunProcess({"cpack", "-G", "DEB", "--config",
+                                           BuildDir() + "/CPackConfig.cmake", "-B", dir_->path()});
         ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
         const ProcessRun list = RunProcess({"sh", "-c", "ls \"$0\"/varnok_*.deb", dir_->path()});
         deb_ = list.out.substr(0, list.out.find('\n'));
@@ -45,9 +45,13 @@ protected:
         dir_ = nullptr;
     }
 
-    static std::string Field(const std::string& name) { return RunProcess({"dpkg-deb", "-f", deb_, name}).out; }
+    static std::string Field(const std::string& name) {
+        return RunProcess({"dpkg-deb", "-f", deb_, name}).out;
+    }
     static std::string PackagedFile(const std::string& path) {
-        return RunProcess({"sh", "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -xO \"$1\"", deb_, "./" + path}).out;
+        return RunProcess({"sh", "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -xO \"$1\"", deb_,
+                           "./" + path})
+            .out;
     }
 
     static TempDir* dir_;
@@ -68,14 +72,17 @@ TEST_F(Package, DependsOnAHangulFontAndRecommendsNautilusPython) {
 
 TEST_F(Package, FilesNameTheProgramsBelowUsr) {
     ASSERT_FALSE(deb_.empty());
-    const std::string action = PackagedFile("usr/share/file-manager/actions/varnok-scramble.desktop");
+    const std::string action =
+        PackagedFile("usr/share/file-manager/actions/varnok-scramble.desktop");
     EXPECT_NE(action.find("\nTryExec=/usr/bin/varnok\n"), std::string::npos) << action;
-    const std::string extension = PackagedFile("usr/share/nautilus-python/extensions/varnok_nautilus.py");
+    const std::string extension =
+        PackagedFile("usr/share/nautilus-python/extensions/varnok_nautilus.py");
     EXPECT_NE(extension.find("\nVARNOK = \"/usr/bin/varnok\"\n"), std::string::npos) << extension;
     if (HasWindow()) {
         const std::string entry = PackagedFile("usr/share/applications/varnok.desktop");
         EXPECT_NE(entry.find("\nTryExec=/usr/bin/varnok\n"), std::string::npos) << entry;
-        EXPECT_NE(entry.find("\nMimeType=application/x-varnok-scrambled;\n"), std::string::npos) << entry;
+        EXPECT_NE(entry.find("\nMimeType=application/x-varnok-scrambled;\n"), std::string::npos)
+            << entry;
     }
 }
 

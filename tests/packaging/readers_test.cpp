@@ -30,7 +30,7 @@ std::string FileUri(const std::string& path) {
 }
 
 class Readers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         WriteRecordingVarnok(stubs_ / "varnok");
         const char* path = std::getenv("PATH");
@@ -91,10 +91,13 @@ TEST_F(Readers, CajaActionsOffersEachCommandForItsFilesAndRunsIt) {
     size_t expectedCalls = 0;
     for (const CajaCase& c : cases) {
         const std::string path = MakeFile(c.name);
-        const ProcessRun run = RunProcess({"caja-actions-run", "-i", c.action, "-t", FileUri(path)}, options_);
+        const ProcessRun run =
+            RunProcess({"caja-actions-run", "-i", c.action, "-t", FileUri(path)}, options_);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        const bool refused = run.out.find("No valid profile is candidate to execution") != std::string::npos;
-        EXPECT_EQ(refused, c.switchArg == nullptr) << c.action << " / " << c.name << "\n" << run.out << run.err;
+        const bool refused =
+            run.out.find("No valid profile is candidate to execution") != std::string::npos;
+        EXPECT_EQ(refused, c.switchArg == nullptr) << c.action << " / " << c.name << "\n"
+                                                   << run.out << run.err;
         if (c.switchArg == nullptr) continue;
         const auto calls = WaitForCalls(++expectedCalls);
         ASSERT_EQ(calls.size(), expectedCalls) << c.action << " / " << c.name;
@@ -109,11 +112,13 @@ TEST_F(Readers, GioOpensAScrambledFileWithTheWindow) {
     TempDir share;
     fs::create_directories(share / "mime/packages");
     fs::create_directories(share / "applications");
-    fs::copy_file(InstalledPrefix() + "/share/mime/packages/varnok.xml", share / "mime/packages/varnok.xml");
+    fs::copy_file(InstalledPrefix() + "/share/mime/packages/varnok.xml",
+                  share / "mime/packages/varnok.xml");
     fs::copy_file(InstalledDesktopEntry(), share / "applications/varnok.desktop");
     options_.env["XDG_DATA_DIRS"] = share.path();
     ASSERT_EQ(RunProcess({"update-mime-database", share / "mime"}, options_).exitCode, 0);
-    ASSERT_EQ(RunProcess({"update-desktop-database", share / "applications"}, options_).exitCode, 0);
+    ASSERT_EQ(RunProcess({"update-desktop-database", share / "applications"}, options_).exitCode,
+              0);
 
     const ProcessRun type = RunProcess({"gio", "mime", "application/x-varnok-scrambled"}, options_);
     EXPECT_NE(type.out.find("Default application for "), std::string::npos) << type.out << type.err;

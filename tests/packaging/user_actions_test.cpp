@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "HardNames.h"
-#include "UserActions.h"
 #include "Installed.h"
 #include "Process.h"
 #include "TestFiles.h"
+#include "UserActions.h"
 
 namespace varnok::test {
 namespace {
@@ -252,17 +252,21 @@ TEST_F(UserActions, CommandsRemoveThemselvesOnceVarnokIsGone) {
         ProcessOptions options = options_;
         options.env["PATH"] = tools.path() + ":/usr/bin:/bin";
         if (c.notifySend) {
-            WriteText(tools / "notify-send", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VARNOK_TEST_RECORD.notify\"\n", 0755);
+            WriteText(tools / "notify-send",
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VARNOK_TEST_RECORD.notify\"\n", 0755);
         }
         WriteText(files_ / "a.mkv", "x");
         ProcessRun run;
         if (c.thunar) {
             const std::string uca = ReadText(Uca());
-            const size_t begin = uca.find("<command>", uca.find("<unique-id>varnok-scramble</unique-id>")) + 9;
+            const size_t begin =
+                uca.find("<command>", uca.find("<unique-id>varnok-scramble</unique-id>")) + 9;
             const std::string command = uca.substr(begin, uca.find("</command>", begin) - begin);
             const size_t field = command.find("%f");
             ASSERT_NE(field, std::string::npos);
-            run = RunProcess({"/bin/sh", "-c", command.substr(0, field) + "'" + (files_ / "a.mkv") + "'"}, options);
+            run = RunProcess(
+                {"/bin/sh", "-c", command.substr(0, field) + "'" + (files_ / "a.mkv") + "'"},
+                options);
         } else {
             options.workingDirectory = files_.path();
             run = RunProcess({Scripts() + "/" + kScramble, "a.mkv"}, options);
@@ -291,11 +295,14 @@ TEST(NautilusExtension, IsActiveWithTheExtensionAndItsLoader) {
     WriteText(root / "share2/nautilus-python/extensions/varnok_nautilus.py", "");
     WriteText(root / "lib/x86_64-linux-gnu/nautilus/extensions-4/libnautilus-python.so", "");
     const std::vector<std::string> data = {root / "share1", root / "share2"};
-    const std::vector<std::string> loader = {root / "lib/*/nautilus/extensions-4/libnautilus-python.so"};
+    const std::vector<std::string> loader = {root /
+                                             "lib/*/nautilus/extensions-4/libnautilus-python.so"};
     EXPECT_TRUE(integration::NautilusExtensionActive(data, loader));
     EXPECT_FALSE(integration::NautilusExtensionActive({root / "share1"}, loader));
-    EXPECT_FALSE(integration::NautilusExtensionActive(data, {root / "lib/*/nautilus/extensions-3/*.so"}));
-    EXPECT_EQ(integration::SearchPath("/a:relative::/b/c:"), (std::vector<std::string>{"/a", "/b/c"}));
+    EXPECT_FALSE(
+        integration::NautilusExtensionActive(data, {root / "lib/*/nautilus/extensions-3/*.so"}));
+    EXPECT_EQ(integration::SearchPath("/a:relative::/b/c:"),
+              (std::vector<std::string>{"/a", "/b/c"}));
 }
 
 // With the extension active, install puts no scripts in GNOME Files' folder and takes out those
