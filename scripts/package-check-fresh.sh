@@ -88,8 +88,12 @@ if ! diff "$work/dependencies.files" "$work/purged.files"; then
   status=1
 fi
 
+# A package pulled in only as a recommendation (ca-certificates, which Python recommends) is kept
+# by autoremove while a package of the fresh root (apt) also recommends it; it was pulled in all
+# the same, so it goes too.
 echo "== apt-get autoremove --purge: the dependencies it pulled in"
-in_root apt-get autoremove --purge -y -q | grep -cE '^Removing' | sed 's/^/packages removed: /' || true
+in_root apt-get autoremove --purge -y -q -o APT::AutoRemove::RecommendsImportant=false |
+  grep -cE '^Removing' | sed 's/^/packages removed: /' || true
 files > "$work/after.files"
 packages > "$work/after.packages"
 if ! diff "$work/fresh.packages" "$work/after.packages"; then
