@@ -15,18 +15,39 @@ namespace varnok::integration {
 
 // Where the per-user files are, from HOME and the XDG base-directory variables.
 struct UserActionPlaces {
+    std::string commandScript;                 // $XDG_DATA_HOME/varnok/varnok-command
     std::string nautilusScripts;               // $XDG_DATA_HOME/nautilus/scripts
     std::string thunarActions;                 // $XDG_CONFIG_HOME/Thunar/uca.xml
     std::vector<std::string> thunarSystemActions;  // $XDG_CONFIG_DIRS/Thunar/uca.xml, in order
+    // GNOME Files loads Varnok's system-wide extension: then no scripts are installed for it.
+    bool nautilusExtensionActive = false;
 };
 UserActionPlaces PlacesFromEnvironment();
 
 // The line that marks a script as Varnok's own.
 extern const char kManagedMarker[];
 
-// The Nautilus script for one switch ("/encrypt" or "/decrypt") calling varnok at `varnokPath`.
+// The GNOME Files extension below a data folder, and whether GNOME Files loads it: it is in one
+// of `dataDirs` and nautilus-python, which loads it, is installed (a library matching one of the
+// glob patterns `loaders`).
+extern const char kNautilusExtension[];
+bool NautilusExtensionActive(const std::vector<std::string>& dataDirs,
+                             const std::vector<std::string>& loaders);
+
+// The absolute folders of a colon-separated list such as XDG_DATA_DIRS, in order.
+std::vector<std::string> SearchPath(const std::string& dirs);
+
+// The script every per-user command runs ("varnok-command SWITCH FILE..."): it calls varnok at
+// `varnokPath` once per file, in turn. Once varnok is gone (the package purged before
+// "varnok-user-actions uninstall"), it says so (notify-send where there is one, standard error
+// otherwise) and takes Varnok's scripts, Thunar actions and itself out of the user's files, so no
+// dead command is left in a menu.
+std::string CommandScript(const UserActionPlaces& places, const std::string& varnokPath);
+
+// The Nautilus script for one switch ("/encrypt" or "/decrypt"), handing its files to the
+// command script at `commandScript`.
 std::string NautilusScript(const std::string& title, const std::string& switchArg,
-                           const std::string& varnokPath);
+                           const std::string& commandScript);
 
 // Installs the commands, calling varnok at `varnokPath`. Reports each file on `out` and
 // problems on `err`. Returns 0 when every command is in place, 1 otherwise.

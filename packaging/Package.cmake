@@ -16,9 +16,10 @@ multi-gigabyte video is done in a fraction of a second when worked on in
 place. It restores and checks such files, and reads the layouts of earlier
 releases.
 
-The package holds the desktop program varnok, the command-line tool
-varnok-cli, and the right-click commands of Dolphin, Nemo, PCManFM-Qt and
-Caja; varnok-user-actions adds those of GNOME Files and Thunar for a user.
+The package holds the desktop program varnok, which opens .vnv files, the
+command-line tool varnok-cli, and the right-click commands of Dolphin, Nemo,
+PCManFM-Qt, Caja and GNOME Files (with nautilus-python);
+varnok-user-actions adds those of Thunar for a user.
 
 Varnok obfuscates; it is not encryption: the middle of a scrambled file
 stays readable and the empty password uses a fixed default key.")
@@ -28,11 +29,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Merged with the libraries' dependencies: Qt's Korean catalogue, which the desktop program loads
-# so that Qt's own buttons and menus read Korean as its own texts do.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# Without them the .vnv type, the icons and the menu entry are not shown; apt installs
-# recommended packages by default.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, desktop-file-utils")
+# so that Qt's own buttons and menus read Korean as its own texts do, and a font that covers
+# Hangul, without which every Korean text (the window, the menu commands) shows as empty boxes on
+# a system that has none yet.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-nanum | fonts-noto-cjk")
+# Without the first three the .vnv type, the icons and the menu entry are not shown; without
+# nautilus-python GNOME Files does not load Varnok's menu extension. apt installs recommended
+# packages by default.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, desktop-file-utils, python3-nautilus")
 # With one of them Qt shows the desktop's own file and folder dialogs (the portal's, or GTK's on
 # GNOME) for Ctrl+O and Ctrl+Shift+O; without, its own. KDE brings its own platform theme.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-xdgdesktopportal-platformtheme, qt6-gtk-platformtheme")

@@ -13,6 +13,9 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev l
           # icons rendered at build time; the install tests' validators and file-manager stand-ins
           librsvg2-bin desktop-file-utils appstream shared-mime-info groff-base libglib2.0-dev
           libglib2.0-bin
+          # Caja's own runner of file-manager actions (caja-actions-run), which the install tests
+          # ask which action it offers for which file; it needs GTK but not Caja
+          caja-actions
           # the file systems users keep large files on, for the tests on loop-mounted images
           xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse dosfstools fusefat fuse3
           "$@")

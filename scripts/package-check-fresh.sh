@@ -3,7 +3,8 @@
 # ../shared/tools/fresh-debian-check builds) it installs build-deb/varnok_*.deb with
 # "apt-get install ./varnok_*.deb", runs the programs and purges the package: the root must then
 # be exactly as it was with only the dependencies installed. It then purges those too and checks
-# that no package and no path of Varnok's is left. Exits non-zero otherwise.
+# that no package and no path of Varnok's is left, and finally that installing the package brings a
+# font that covers Korean (fc-list :lang=ko). Exits non-zero otherwise.
 # Run scripts/package.sh first. Needs root and the Debian package registry; takes a few minutes.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
@@ -87,8 +88,12 @@ if ! diff "$work/dependencies.files" "$work/purged.files"; then
   status=1
 fi
 
+# A package pulled in only as a recommendation (ca-certificates, which Python recommends) is kept
+# by autoremove while a package of the fresh root (apt) also recommends it; it was pulled in all
+# the same, so it goes too.
 echo "== apt-get autoremove --purge: the dependencies it pulled in"
-in_root apt-get autoremove --purge -y -q | grep -cE '^Removing' | sed 's/^/packages removed: /' || true
+in_root apt-get autoremove --purge -y -q -o APT::AutoRemove::RecommendsImportant=false |
+  grep -cE '^Removing' | sed 's/^/packages removed: /' || true
 files > "$work/after.files"
 packages > "$work/after.packages"
 if ! diff "$work/fresh.packages" "$work/after.packages"; then
@@ -103,5 +108,14 @@ if grep -i varnok "$work/left.files"; then
   echo "paths of Varnok's left behind (above)"
   status=1
 fi
-[ $status -eq 0 ] && echo "fresh Debian 12: installed, ran and removed without a trace"
+# Last, as it adds a package of its own: the package alone brings a font that covers Hangul, so
+# Korean text is readable; fc-list (fontconfig, which nothing of Varnok's needs) shows it.
+echo "== fonts covering Korean after apt-get install ./$name (fc-list :lang=ko)"
+in_root sh -c "cd /tmp && apt-get install -y -q ./$name fontconfig" > /dev/null
+if ! in_root fc-list :lang=ko family | sort -u | grep .; then
+  echo "no font covering Korean was installed"
+  status=1
+fi
+
+[ $status -eq 0 ] && echo "fresh Debian 12: installed, ran and removed without a trace; Korean text readable"
 exit $status

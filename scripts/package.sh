@@ -14,11 +14,10 @@ cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 # A fresh configuration each time, so no cached choice of an earlier one reaches the package.
-# zlib comes from the system's shared library: Debian allows no embedded copies (lintian's
-# embedded-library).
+# zlib comes from the system's shared library, the build's default: Debian allows no embedded
+# copies (lintian's embedded-library).
 rm -f "$build/CMakeCache.txt"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOK_BUILD_TESTS=OFF \
-  -DVARNOK_STATIC_ZLIB=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >&2
 cmake --build "$build" -j2 >&2
 rm -f "$build"/varnok_*.deb

@@ -15,6 +15,10 @@ std::string BuildDir() { return VARNOK_BUILD_DIR; }
 std::string SourceDir() { return VARNOK_SOURCE_DIR; }
 bool HasWindow() { return VARNOK_HAS_WINDOW != 0; }
 
+std::string InstalledDesktopEntry() {
+    return InstalledPrefix() + "/share/applications/" + VARNOK_DESKTOP_ID + ".desktop";
+}
+
 std::vector<std::string> ListTree(const std::string& root) {
     namespace fs = std::filesystem;
     std::vector<std::string> paths;

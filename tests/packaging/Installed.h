@@ -16,6 +16,9 @@ std::string SourceDir();
 // manual page).
 bool HasWindow();
 
+// The installed desktop entry of the desktop program (when it was built).
+std::string InstalledDesktopEntry();
+
 // Every file and symbolic link below `root`, as sorted paths relative to it.
 std::vector<std::string> ListTree(const std::string& root);
 

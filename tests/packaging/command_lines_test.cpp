@@ -232,7 +232,8 @@ TEST_F(FileManagerCommandLines, NemoRunsVarnokForEachSelectedFileInTurn) {
 }
 
 TEST_F(FileManagerCommandLines, DesktopEntryStartsTheWindowWithoutArguments) {
-    const std::string entry = BuildDir() + "/packaging/" + VARNOK_DESKTOP_ID + ".desktop";
+    if (!HasWindow()) GTEST_SKIP() << "the desktop program is not built";
+    const std::string entry = InstalledDesktopEntry();
     LaunchDesktopExec(RawValue(entry, "Desktop Entry", "Exec"), {});
     const auto calls = Calls();
     ASSERT_EQ(calls.size(), 1u);
@@ -242,7 +243,8 @@ TEST_F(FileManagerCommandLines, DesktopEntryStartsTheWindowWithoutArguments) {
 // "Open with" on files in a file manager starts one window with every file as an argument of
 // its own, whatever characters the names hold.
 TEST_F(FileManagerCommandLines, DesktopEntryOpensTheWindowWithTheChosenFiles) {
-    const std::string entry = BuildDir() + "/packaging/" + VARNOK_DESKTOP_ID + ".desktop";
+    if (!HasWindow()) GTEST_SKIP() << "the desktop program is not built";
+    const std::string entry = InstalledDesktopEntry();
     std::vector<std::string> files;
     for (const std::string& name : HardNames()) files.push_back(MakeFile(name));
     LaunchDesktopExec(RawValue(entry, "Desktop Entry", "Exec"), files);

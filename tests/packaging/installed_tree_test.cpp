@@ -2,7 +2,9 @@
 // DESTDIR), programs executable, icons at their sizes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ std::vector<std::string> ExpectedTree() {
         "share/man/man1/varnok-cli.1.gz",
         "share/man/man1/varnok-user-actions.1.gz",
         "share/mime/packages/varnok.xml",
+        "share/nautilus-python/extensions/varnok_nautilus.py",
         "share/nemo/actions/varnok-restore.nemo_action",
         "share/nemo/actions/varnok-scramble.nemo_action",
     };
@@ -80,6 +83,10 @@ TEST(InstalledTree, DestdirInstallStaysBelowDestdirAndPrefix) {
     const std::string nemo = ReadText(destdir / "opt/varnok-test/share/nemo/actions/varnok-scramble.nemo_action");
     EXPECT_NE(nemo.find("Exec='/opt/varnok-test/libexec/varnok/varnok-uri' /encrypt %U\n"), std::string::npos);
     EXPECT_EQ(nemo.find(destdir.path()), std::string::npos);
+    const std::string action =
+        ReadText(destdir / "opt/varnok-test/share/file-manager/actions/varnok-restore.desktop");
+    EXPECT_NE(action.find("\nTryExec=/opt/varnok-test/bin/varnok\n"), std::string::npos) << action;
+    EXPECT_EQ(action.find(destdir.path()), std::string::npos);
 }
 
 TEST(InstalledTree, EveryInstalledPathIsBelowThePrefix) {
@@ -111,6 +118,40 @@ TEST(InstalledTree, NemoActionsCallTheInstalledHelper) {
         EXPECT_NE(text.find("\nExec='" + helper + "' "), std::string::npos) << name;
         EXPECT_EQ(access(helper.c_str(), X_OK), 0);
     }
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Every program a desktop entry or file-manager action names. TryExec is always the installed
+// program's absolute path: caja-actions tests it as a file and hides the action for a bare name.
+// Exec may start with a bare name, as every reader looks it up on PATH, or an absolute path.
+TEST(InstalledTree, TryExecNamesTheInstalledProgramAndExecIsBareOrAbsolute) {
+    size_t tryExecs = 0, execs = 0;
+    for (const std::string& file : ListTree(InstalledPrefix())) {
+        if (!EndsWith(file, ".desktop") && !EndsWith(file, ".nemo_action")) continue;
+        const std::string text = ReadText(InstalledPrefix() + "/" + file);
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string line = text.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind("TryExec=", 0) == 0) {
+                EXPECT_EQ(line, "TryExec=" + InstalledPrefix() + "/bin/varnok") << file;
+                EXPECT_EQ(access(line.substr(8).c_str(), X_OK), 0) << file;
+                ++tryExecs;
+            } else if (line.rfind("Exec=", 0) == 0) {
+                const std::string program = line.substr(5, line.find(' ') - 5);
+                EXPECT_TRUE(program == "varnok" || program.rfind("'/", 0) == 0)
+                    << file << ": " << line;
+                ++execs;
+            }
+        }
+    }
+    // The desktop entry and the two file-manager actions; Exec in every entry and action.
+    EXPECT_EQ(tryExecs, HasWindow() ? 3u : 2u);
+    EXPECT_EQ(execs, HasWindow() ? 7u : 6u);
 }
 
 // Width and height from a PNG's header chunk.

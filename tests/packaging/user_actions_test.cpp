@@ -15,6 +15,7 @@
 #include "Installed.h"
 #include "Process.h"
 #include "TestFiles.h"
+#include "UserActions.h"
 
 namespace varnok::test {
 namespace {
@@ -56,6 +57,8 @@ protected:
         options_.env["XDG_DATA_HOME"] = std::nullopt;
         options_.env["XDG_CONFIG_HOME"] = std::nullopt;
         options_.env["XDG_CONFIG_DIRS"] = home_ / "no-system-config";
+        // No system-wide GNOME Files extension of Varnok's, whatever this machine has.
+        options_.env["XDG_DATA_DIRS"] = home_ / "no-system-data";
         options_.env["VARNOK_TEST_RECORD"] = record_;
     }
 
@@ -219,6 +222,114 @@ TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
             EXPECT_EQ(calls.back(), (std::vector<std::string>{switchArg, path})) << id;
         }
     }
+}
+
+// The package purged before "varnok-user-actions uninstall": the first command the user picks
+// says so and takes every command of Varnok's out of the user's files, leaving them as they were
+// before the install, in both file managers; with notify-send on PATH the message goes there.
+TEST_F(UserActions, CommandsRemoveThemselvesOnceVarnokIsGone) {
+    struct Case {
+        const char* what;
+        bool thunar;  // run the Thunar command, else the GNOME Files script
+        bool notifySend;
+    };
+    const Case cases[] = {{"GNOME Files script", false, false},
+                          {"Thunar command", true, false},
+                          {"GNOME Files script with notify-send", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home_.path());
+        fs::create_directories(home_.path());
+        WriteText(Scripts() + "/Compress", "#!/bin/sh\ntar czf x.tgz \"$@\"\n", 0755);
+        WriteText(Uca(), kUserUca, 0600);
+        const auto before = Snapshot(home_.path());
+        WriteRecordingVarnok(bin_ / "varnok");
+        ASSERT_EQ(Run("install").exitCode, 0);
+        fs::remove(bin_ / "varnok");
+
+        // Only the tools every Debian system has, and a recording notify-send where asked.
+        TempDir tools;
+        ProcessOptions options = options_;
+        options.env["PATH"] = tools.path() + ":/usr/bin:/bin";
+        if (c.notifySend) {
+            WriteText(tools / "notify-send",
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$VARNOK_TEST_RECORD.notify\"\n", 0755);
+        }
+        WriteText(files_ / "a.mkv", "x");
+        ProcessRun run;
+        if (c.thunar) {
+            const std::string uca = ReadText(Uca());
+            const size_t begin =
+                uca.find("<command>", uca.find("<unique-id>varnok-scramble</unique-id>")) + 9;
+            const std::string command = uca.substr(begin, uca.find("</command>", begin) - begin);
+            const size_t field = command.find("%f");
+            ASSERT_NE(field, std::string::npos);
+            run = RunProcess(
+                {"/bin/sh", "-c", command.substr(0, field) + "'" + (files_ / "a.mkv") + "'"},
+                options);
+        } else {
+            options.workingDirectory = files_.path();
+            run = RunProcess({Scripts() + "/" + kScramble, "a.mkv"}, options);
+        }
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string message = "Varnok is no longer installed (" + (bin_ / "varnok") +
+                                    "); its right-click commands were removed.\n";
+        if (c.notifySend) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(ReadText(record_ + ".notify"),
+                      "--app-name=Varnok\n--icon=dialog-information\nVarnok\n" + message);
+        } else {
+            EXPECT_EQ(run.err, message);
+        }
+        EXPECT_EQ(Snapshot(home_.path()), before);
+        EXPECT_TRUE(RecordedCalls(record_).empty());
+        // Nothing is left to take out.
+        EXPECT_EQ(Run("uninstall").exitCode, 0);
+        EXPECT_EQ(Snapshot(home_.path()), before);
+    }
+}
+
+// GNOME Files loads the extension when it is in a data folder and nautilus-python is installed.
+TEST(NautilusExtension, IsActiveWithTheExtensionAndItsLoader) {
+    TempDir root;
+    WriteText(root / "share2/nautilus-python/extensions/varnok_nautilus.py", "");
+    WriteText(root / "lib/x86_64-linux-gnu/nautilus/extensions-4/libnautilus-python.so", "");
+    const std::vector<std::string> data = {root / "share1", root / "share2"};
+    const std::vector<std::string> loader = {root /
+                                             "lib/*/nautilus/extensions-4/libnautilus-python.so"};
+    EXPECT_TRUE(integration::NautilusExtensionActive(data, loader));
+    EXPECT_FALSE(integration::NautilusExtensionActive({root / "share1"}, loader));
+    EXPECT_FALSE(
+        integration::NautilusExtensionActive(data, {root / "lib/*/nautilus/extensions-3/*.so"}));
+    EXPECT_EQ(integration::SearchPath("/a:relative::/b/c:"),
+              (std::vector<std::string>{"/a", "/b/c"}));
+}
+
+// With the extension active, install puts no scripts in GNOME Files' folder and takes out those
+// of an earlier install (they would show the commands a second time), keeping the user's own.
+TEST_F(UserActions, NoScriptsWhereGnomeFilesHasTheExtension) {
+    ASSERT_EQ(Run("install").exitCode, 0);
+    ASSERT_TRUE(fs::exists(Scripts() + "/" + kScramble));
+    const std::string mine = "#!/bin/sh\necho my own restore\n";
+    fs::remove(Scripts() + "/" + kRestore);
+    WriteText(Scripts() + "/" + kRestore, mine, 0755);
+
+    integration::UserActionPlaces places;
+    places.commandScript = home_ / ".local/share/varnok/varnok-command";
+    places.nautilusScripts = Scripts();
+    places.thunarActions = Uca();
+    places.nautilusExtensionActive = true;
+    TempDir output;
+    std::FILE* out = std::fopen((output / "out").c_str(), "w");
+    std::FILE* err = std::fopen((output / "err").c_str(), "w");
+    const int status = integration::InstallUserActions(places, bin_ / "varnok", out, err);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 0) << ReadText(output / "err");
+    EXPECT_FALSE(fs::exists(Scripts() + "/" + kScramble));
+    EXPECT_EQ(ReadText(Scripts() + "/" + kRestore), mine);
+    EXPECT_NE(ReadText(output / "out").find("system-wide extension"), std::string::npos);
+    EXPECT_NE(ReadText(Uca()).find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
 }
 
 }  // namespace

@@ -24,11 +24,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string GeneratedDesktopEntry() { return BuildDir() + "/packaging/" + VARNOK_DESKTOP_ID + ".desktop"; }
 std::string GeneratedMetainfo() { return BuildDir() + "/packaging/" + VARNOK_APP_ID + ".metainfo.xml"; }
 
 TEST(Validators, DesktopEntryPassesDesktopFileValidate) {
-    const ProcessRun run = RunProcess({"desktop-file-validate", GeneratedDesktopEntry()});
+    if (!HasWindow()) GTEST_SKIP() << "the desktop program is not built";
+    const ProcessRun run = RunProcess({"desktop-file-validate", InstalledDesktopEntry()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out + run.err, "");
 }
