@@ -83,3 +83,14 @@ WorkingFolder::~WorkingFolder() {
 }
 
 }  // namespace varnok::test
+
+#include <QtTest>
+
+namespace varnok::test {
+
+ShownMainWindow::ShownMainWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+}
+
+}  // namespace varnok::test

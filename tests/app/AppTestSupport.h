@@ -65,3 +65,24 @@ private:
 };
 
 }  // namespace varnok::test
+
+#include <memory>
+
+#include "CVarnokDlg.h"
+
+namespace varnok::test {
+
+// A main window shown and active, its message boxes recorded; its controls found by id.
+struct ShownMainWindow {
+    RecordingBoxes boxes;
+    std::unique_ptr<CVarnokDlg> dialog;
+
+    ShownMainWindow();
+
+    template <typename T = QWidget>
+    T* Find(const char* id) const {
+        return dialog->findChild<T*>(QString::fromLatin1(id));
+    }
+};
+
+}  // namespace varnok::test

@@ -39,18 +39,7 @@ const QString kCue = QStringLiteral("출력할 폴더를 드랙 & 드롭하세�
 const QString kNoFiles = QStringLiteral("작업파일을 드랙 & 드롭으로 리스트에 추가해 주세요.");
 const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출력옵션을 선택해주세요.");
 
-struct Window {
-    RecordingBoxes boxes;
-    std::unique_ptr<CVarnokDlg> dialog;
-
-    Window() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    }
-    template <typename T>
-    T* Find(const char* id) const {
-        return dialog->findChild<T*>(QString::fromLatin1(id));
-    }
+struct Window : ShownMainWindow {
     QWidget* Static(const QString& text) const {
         for (QWidget* w : dialog->findChildren<QWidget*>(QStringLiteral("-1"))) {
             if (auto* label = qobject_cast<QLabel*>(w); label && label->text() == text) return w;

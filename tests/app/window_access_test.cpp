@@ -30,19 +30,7 @@ using namespace varnok::test;
 
 namespace {
 
-struct Window {
-    RecordingBoxes boxes;
-    std::unique_ptr<CVarnokDlg> dialog;
-
-    Window() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    }
-    template <typename T = QWidget>
-    T* Find(const char* id) const {
-        return dialog->findChild<T*>(QString::fromLatin1(id));
-    }
-};
+using Window = ShownMainWindow;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
