@@ -6,7 +6,6 @@
 // the right bytes once the next job has run; recovery after the drive was mounted again; a
 // nearly full disk. They need root, loop devices and FUSE, and are skipped otherwise.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,31 +22,16 @@
 #include "FaultyFiles.h"
 #include "LoopFileSystem.h"
 #include "Messages.h"
+#include "Process.h"
 #include "TestFiles.h"
 #include "fixtures/CaseStep.h"
 #include "fixtures/InPlaceScenarios.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
 
-extern char** environ;
-
 namespace varnok::test {
 namespace {
 
-// Runs an in-place job in a child process killed as soon as it has made `writes` writes.
-int RunKilledChild(int32_t kind, uint64_t writes, const std::string& path,
-                   const std::u16string& password) {
-    std::vector<std::string> args = {KILL_CHILD_BINARY, std::to_string(kind),
-                                     std::to_string(writes), path};
-    if (!password.empty()) args.push_back(U8(password));
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    return waitpid(child, &status, 0) == child ? status : -1;
-}
 
 class FileSystems : public ::testing::TestWithParam<std::string> {
 protected:
@@ -148,8 +132,8 @@ TEST_P(FileSystems, AProcessKilledAtItsWritesLeavesOneNameAndTheRightBytes) {
             const std::string what = name + " killed after write " +
                                      std::to_string(at) + " of " + std::to_string(writes);
             ReplaceFolder(Folder(), Before());
-            const int status = RunKilledChild(scenario.kind, at, In(scenario.workName),
-                                              scenario.password);
+            const int status = RunKilledChild(KILL_CHILD_BINARY, scenario.kind, at,
+                                              In(scenario.workName), scenario.password);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
             const JobResult next = NextJob();
             EXPECT_EQ(next.result, 1) << what << ": " << U8(next.text);

@@ -4,7 +4,6 @@
 // leaves it under its new name, nothing else may be in its folder once the next job has run,
 // and the result reported must say which.
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "Messages.h"
+#include "Process.h"
 #include "TestFiles.h"
 #include "fixtures/CaseStep.h"
 #include "fixtures/InPlaceScenarios.h"
@@ -170,21 +170,6 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
     }
 }
 
-// Runs the job in a child process that is killed as soon as it has made `writes` writes;
-// returns how the child ended (waitpid's status).
-int RunKilledChild(int32_t kind, uint64_t writes, const std::string& path,
-                   const std::u16string& password) {
-    std::vector<std::string> args = {KILL_CHILD_BINARY, std::to_string(kind),
-                                     std::to_string(writes), path};
-    if (!password.empty()) args.push_back(U8(password));
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    return waitpid(child, &status, 0) == child ? status : -1;
-}
 
 TEST_P(Interruption, AProcessKilledAtEveryWriteIsRecoveredByTheNextJob) {
     ReplaceFolder(dir.path(), Before());
@@ -195,7 +180,8 @@ TEST_P(Interruption, AProcessKilledAtEveryWriteIsRecoveredByTheNextJob) {
         const std::string what = "killed after write " + std::to_string(n) + " of " +
                                  std::to_string(writes);
         ReplaceFolder(dir.path(), Before());
-        const int status = RunKilledChild(scenario.kind, n, Work(), scenario.password);
+        const int status =
+            RunKilledChild(KILL_CHILD_BINARY, scenario.kind, n, Work(), scenario.password);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << what;
         const JobResult next = NextJob();
         const bool after = ExpectBeforeOrAfter(what);

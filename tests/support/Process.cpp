@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "EngineRunner.h"
+
 extern char** environ;
 
 namespace varnok::test {
@@ -120,6 +122,20 @@ std::string CommandLine(const std::vector<std::string>& argv) {
     std::string line;
     for (const std::string& arg : argv) line += (line.empty() ? "" : " ") + arg;
     return line;
+}
+
+int RunKilledChild(const std::string& killChild, int32_t kind, uint64_t writes,
+                   const std::string& path, const std::u16string& password) {
+    std::vector<std::string> args = {killChild, std::to_string(kind), std::to_string(writes),
+                                     path};
+    if (!password.empty()) args.push_back(U8(password));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
 }
 
 }  // namespace varnok::test

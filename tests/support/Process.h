@@ -1,6 +1,7 @@
 // Runs a program as a child process and collects what it prints.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ struct ProcessOptions {
 
 // Runs argv[0] (looked up through PATH when it has no '/') with standard input closed.
 ProcessRun RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Runs an in-place job of `kind` on `path` in the helper program `killChild`, which kills itself
+// as soon as the job has made `writes` writes; returns how it ended (waitpid's status), -1 when it
+// could not be started.
+int RunKilledChild(const std::string& killChild, int32_t kind, uint64_t writes,
+                   const std::string& path, const std::u16string& password);
 
 // argv as one line for failure messages.
 std::string CommandLine(const std::vector<std::string>& argv);
