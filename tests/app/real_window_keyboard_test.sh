@@ -44,19 +44,6 @@ answer_dialog() {
   wait_for 10 sh -c "! xdotool search --onlyvisible --name '$1'" || fail "the dialog $1 stayed open"
 }
 
-# Alt+F4 until the process $1 has ended (during a batch it is ignored); its status must be 0.
-close_with_alt_f4() {
-  local pid=$1 wid=$2 end=$((SECONDS + 60)) status=0
-  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
-    xdotool windowactivate --sync "$wid" 2>/dev/null || true
-    xdotool key alt+F4
-    sleep 0.5
-  done
-  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the main window"
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "the main window's process exited with $status"
-}
-
 head -c 21000000 /dev/urandom >"$work/original"
 for name in one.bin two.bin three.bin; do cp "$work/original" "$work/$name"; done
 mkdir "$work/out"

@@ -286,16 +286,7 @@ step_main_window() {
   echo "the dragged file was listed and scrambled"
 
   # Alt+F4 closes the window once the batch has ended (during a batch it is ignored).
-  local end=$((SECONDS + 30))
-  while kill -0 "$main" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
-    xdotool windowactivate --sync "$wid" 2>/dev/null || true
-    xdotool key alt+F4
-    sleep 0.5
-  done
-  kill -0 "$main" 2>/dev/null && fail "Alt+F4 did not close the main window"
-  local status=0
-  wait "$main" || status=$?
-  [ "$status" -eq 0 ] || fail "the main window's process exited with $status"
+  close_with_alt_f4 "$main" "$wid"
   echo "Alt+F4 closed the main window; exit 0"
 }
 

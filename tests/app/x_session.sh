@@ -63,3 +63,16 @@ start_window_manager() {
     fail "openbox did not start"
   echo "display $DISPLAY with openbox"
 }
+
+# Alt+F4 until the process $1 has ended (during a batch it is ignored); its status must be 0.
+close_with_alt_f4() {
+  local pid=$1 wid=$2 end=$((SECONDS + 60)) status=0
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
+    xdotool windowactivate --sync "$wid" 2>/dev/null || true
+    xdotool key alt+F4
+    sleep 0.5
+  done
+  kill -0 "$pid" 2>/dev/null && fail "Alt+F4 did not close the main window"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the main window's process exited with $status"
+}

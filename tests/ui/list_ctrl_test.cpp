@@ -33,6 +33,16 @@ QStringList Column(const CMyListCtrl& list, int column) {
     return texts;
 }
 
+// The files the tables of drops and dialog answers name: two names that differ in case, a
+// third file, one in a sub-folder, and a link to nothing.
+void MakeTableFiles(TestFolder& folder) {
+    folder.File("a.txt");
+    folder.File("A.txt");
+    folder.File("b.txt");
+    folder.File("sub/c.txt");
+    folder.DanglingLink("dangling");
+}
+
 // What a drop item of the tables names: a file name in the test folder, or one of a few
 // special URLs.
 QUrl UrlOf(const TestFolder& folder, const QString& item) {
@@ -180,11 +190,7 @@ private slots:
         QFETCH(QStringList, second);
         QFETCH(QStringList, rows);
         TestFolder folder;
-        folder.File("a.txt");
-        folder.File("A.txt");
-        folder.File("b.txt");
-        folder.File("sub/c.txt");
-        folder.DanglingLink("dangling");
+        MakeTableFiles(folder);
         const QByteArray latin1 = QFile::encodeName(folder.Path()) + "/\xff.txt";
         const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);
@@ -243,11 +249,7 @@ private slots:
         QFETCH(bool, batch);
         QFETCH(QStringList, rows);
         TestFolder folder;
-        folder.File("a.txt");
-        folder.File("A.txt");
-        folder.File("b.txt");
-        folder.File("sub/c.txt");
-        folder.DanglingLink("dangling");
+        MakeTableFiles(folder);
         ShownList shown;
         CMyListCtrl& list = shown.list;
         for (const QString& name : listed) QVERIFY(list.AddFile(folder.PathOf(name)));
