@@ -26,6 +26,7 @@
 #include "CMiniDlg.h"
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
+#include "QtTranslations.h"
 #include "FileDialogAnswer.h"
 #include "JobRecords.h"
 #include "Messages.h"
@@ -70,6 +71,9 @@ QString Text(const char16_t* text) { return QString::fromStdU16String(text); }
 class ScreenshotsTest : public QObject {
     Q_OBJECT
 private slots:
+    // Qt's own texts (menus, dialogs) as the program shows them.
+    void initTestCase() { QVERIFY(InstallQtKoreanTranslations()); }
+
     void mainWindowEmpty() {
         RecordingBoxes boxes;
         CVarnokDlg dialog(boxes);
