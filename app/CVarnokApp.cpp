@@ -18,7 +18,7 @@
 #include "QtTranslations.h"
 #include "SingleJob.h"
 #include "TerminalProgress.h"
-#include "Text.h"
+#include "platform/Text.h"
 #include "WorkerThread.h"
 
 #ifndef VARNOK_VERSION

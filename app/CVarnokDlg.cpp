@@ -21,7 +21,7 @@
 #include "CMyEdit.h"
 #include "CMyListCtrl.h"
 #include "DialogUnits.h"
-#include "Driver.h"
+#include "job/Driver.h"
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "MessageBoxes.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "BatchOptions.h"
+#include "job/BatchOptions.h"
 #include "BatchReport.h"
 #include "FrameLimiter.h"
 #include "WorkerThread.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 
 namespace varnok {
 

@@ -1,9 +1,9 @@
 #include "RowOutcome.h"
 
 #include "Artwork.h"
-#include "BatchOptions.h"
+#include "job/BatchOptions.h"
 #include "CMyListCtrl.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "WorkFileModel.h"
 
 namespace varnok {

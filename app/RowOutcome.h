@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 
 namespace varnok {
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "BatchOptions.h"
-#include "Driver.h"
-#include "Messages.h"
+#include "job/BatchOptions.h"
+#include "job/Driver.h"
+#include "job/Messages.h"
 #include "SideFileNotes.h"
-#include "Text.h"
+#include "platform/Text.h"
 
 namespace varnok {
 

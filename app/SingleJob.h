@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 
 namespace varnok {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 
 namespace varnok {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Trailer.h"
+#include "format/Trailer.h"
 
 namespace varnok::bench {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "Text.h"
+#include "platform/Text.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
 

@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "BlockChunks.h"
+#include "format/BlockChunks.h"
 #include "EndBlockOffsets.h"
-#include "Text.h"
-#include "Trailer.h"
-#include "UnitChecksums.h"
+#include "platform/Text.h"
+#include "format/Trailer.h"
+#include "recovery/UnitChecksums.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
+#include "job/Naming.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <memory>
 
-#include "BatchOptions.h"
+#include "job/BatchOptions.h"
 #include "CliOptions.h"
-#include "Driver.h"
-#include "JobRecords.h"
-#include "Messages.h"
+#include "job/Driver.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
 #include "OutputQuoting.h"
 #include "Password.h"
-#include "Recovery.h"
+#include "recovery/Recovery.h"
 #include "SideFileNotes.h"
 #include "TerminalProgress.h"
-#include "Text.h"
+#include "platform/Text.h"
 #include "platform/SecretMemory.h"
 
 #ifndef VARNOK_VERSION

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 #include "OutputQuoting.h"
-#include "Text.h"
+#include "platform/Text.h"
 #include "platform/SecretMemory.h"
 
 namespace varnok::cli {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "OutputQuoting.h"
-#include "Text.h"
+#include "platform/Text.h"
 
 namespace varnok::cli {
 

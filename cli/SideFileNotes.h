@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 
 namespace varnok::cli {
 

@@ -1,6 +1,6 @@
 #include "TerminalProgress.h"
 
-#include "Text.h"
+#include "platform/Text.h"
 
 namespace varnok::cli {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 
 namespace varnok::cli {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 #include "Password.h"
-#include "Text.h"
+#include "platform/Text.h"
 
 using namespace varnok;
 

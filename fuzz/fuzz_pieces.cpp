@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
-#include "Driver.h"
+#include "job/Driver.h"
 #include "FuzzInput.h"
-#include "JobRecords.h"
-#include "Messages.h"
-#include "Text.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
+#include "platform/Text.h"
 
 using namespace varnok;
 

@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "JobRecords.h"
-#include "Messages.h"
-#include "Recovery.h"
-#include "RecoveryRecord.h"
-#include "SideFiles.h"
-#include "Text.h"
-#include "UnitChecksums.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
+#include "recovery/Recovery.h"
+#include "recovery/RecoveryRecord.h"
+#include "recovery/SideFiles.h"
+#include "platform/Text.h"
+#include "recovery/UnitChecksums.h"
 
 using namespace varnok;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "FuzzInput.h"
-#include "Validation.h"
+#include "job/Validation.h"
 
 using namespace varnok;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "JobRecords.h"
-#include "Trailer.h"
+#include "job/JobRecords.h"
+#include "format/Trailer.h"
 
 using namespace varnok;
 

@@ -1,4 +1,4 @@
-#include "FileService.h"
+#include "platform/FileService.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../Text.h"
-#include "SystemCalls.h"
+#include "platform/Text.h"
+#include "platform/SystemCalls.h"
 
 namespace varnok::platform {
 

@@ -1,4 +1,4 @@
-#include "FileSizeLimit.h"
+#include "platform/FileSizeLimit.h"
 
 #include <csignal>
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "FileService.h"
-#include "Folder.h"
+#include "platform/FileService.h"
+#include "platform/Folder.h"
 
 namespace varnok::platform {
 

@@ -1,4 +1,4 @@
-#include "Folder.h"
+#include "platform/Folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 
 #include <cerrno>
 
-#include "../Text.h"
-#include "NameReservation.h"
-#include "SystemCalls.h"
+#include "platform/Text.h"
+#include "platform/NameReservation.h"
+#include "platform/SystemCalls.h"
 
 namespace varnok::platform {
 

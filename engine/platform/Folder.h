@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "FileService.h"
+#include "platform/FileService.h"
 
 namespace varnok::platform {
 

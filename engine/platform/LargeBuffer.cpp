@@ -1,4 +1,4 @@
-#include "LargeBuffer.h"
+#include "platform/LargeBuffer.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "NameReservation.h"
+#include "platform/NameReservation.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "SystemCalls.h"
+#include "platform/SystemCalls.h"
 
 namespace varnok::platform {
 

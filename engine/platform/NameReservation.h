@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "Folder.h"
+#include "platform/Folder.h"
 
 namespace varnok::platform {
 

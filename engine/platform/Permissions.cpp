@@ -1,4 +1,4 @@
-#include "Permissions.h"
+#include "platform/Permissions.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "SystemCalls.h"
+#include "platform/SystemCalls.h"
 
 namespace varnok::platform {
 

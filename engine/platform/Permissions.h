@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-#include "FileService.h"
+#include "platform/FileService.h"
 
 namespace varnok::platform {
 

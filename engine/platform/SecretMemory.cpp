@@ -1,4 +1,4 @@
-#include "SecretMemory.h"
+#include "platform/SecretMemory.h"
 
 #include <fcntl.h>
 #include <string.h>

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "FileService.h"
+#include "platform/FileService.h"
 
 namespace varnok::platform::detail {
 

@@ -10,8 +10,8 @@
 #include "CMiniDlg.h"
 #include "DialogUnits.h"
 #include "EngineRunner.h"
-#include "JobRecords.h"
-#include "Messages.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 #include "platform/FileService.h"
 

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "EngineRunner.h"
-#include "JobRecords.h"
-#include "Messages.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 
 using namespace varnok;

@@ -28,8 +28,8 @@
 #include "CVarnokDlg.h"
 #include "QtTranslations.h"
 #include "FileDialogAnswer.h"
-#include "JobRecords.h"
-#include "Messages.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
 

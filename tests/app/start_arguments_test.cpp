@@ -9,7 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "CommandLine.h"
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 #include "TestFiles.h"
 
 using varnok::ParseStartArguments;

@@ -12,7 +12,7 @@
 
 #include "CliProcess.h"
 #include "EngineRunner.h"
-#include "SideFiles.h"
+#include "recovery/SideFiles.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
 

@@ -17,11 +17,11 @@
 #include "CliProcess.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "OtherUser.h"
 #include "Process.h"
-#include "RecoveryRecord.h"
-#include "SideFiles.h"
+#include "recovery/RecoveryRecord.h"
+#include "recovery/SideFiles.h"
 #include "TestFiles.h"
 
 namespace varnok::test {

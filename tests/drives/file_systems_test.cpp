@@ -21,7 +21,7 @@
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "LoopFileSystem.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "Process.h"
 #include "TestFiles.h"
 #include "fixtures/CaseStep.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <tuple>
 
-#include "BatchOptions.h"
-#include "Driver.h"
+#include "job/BatchOptions.h"
+#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
 

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "BlockTransforms.h"
-#include "Driver.h"
+#include "format/BlockTransforms.h"
+#include "job/Driver.h"
 #include "EngineRunner.h"
-#include "KeyStream.h"
-#include "Method3.h"
+#include "format/KeyStream.h"
+#include "format/Method3.h"
 #include "TestFiles.h"
 
 namespace varnok {

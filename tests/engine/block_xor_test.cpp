@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "BlockXor.h"
-#include "DefaultKey.h"
+#include "format/BlockXor.h"
+#include "format/DefaultKey.h"
 #include "TestFiles.h"
 
 namespace varnok {

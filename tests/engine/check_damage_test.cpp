@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "EngineRunner.h"
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 #include "TestFiles.h"
 
 namespace varnok::test {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "BlockChunks.h"
-#include "Crc32.h"
-#include "Crc32Algebra.h"
+#include "format/BlockChunks.h"
+#include "format/Crc32.h"
+#include "format/Crc32Algebra.h"
 #include "TestFiles.h"
 
 namespace varnok {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Crc32.h"
+#include "format/Crc32.h"
 #include "TestFiles.h"
 
 namespace varnok {

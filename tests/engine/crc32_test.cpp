@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Crc32.h"
+#include "format/Crc32.h"
 
 namespace varnok {
 namespace {

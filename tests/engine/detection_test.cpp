@@ -4,10 +4,10 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "Messages.h"
-#include "SideFiles.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
-#include "Validation.h"
+#include "job/Validation.h"
+#include "job/Naming.h"
 
 namespace varnok::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
 

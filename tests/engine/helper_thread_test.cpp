@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "HelperThread.h"
+#include "job/HelperThread.h"
 
 namespace varnok {
 namespace {

@@ -17,7 +17,7 @@
 #include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "Process.h"
 #include "TestFiles.h"
 #include "fixtures/CaseStep.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "BlockTransforms.h"
-#include "Driver.h"
+#include "format/BlockTransforms.h"
+#include "job/Driver.h"
 #include "EngineRunner.h"
-#include "DefaultKey.h"
-#include "KeyStream.h"
+#include "format/DefaultKey.h"
+#include "format/KeyStream.h"
 #include "TestFiles.h"
 
 namespace varnok {

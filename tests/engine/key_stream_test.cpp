@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "Driver.h"
-#include "KeyStream.h"
+#include "job/Driver.h"
+#include "format/KeyStream.h"
 
 namespace varnok {
 namespace {

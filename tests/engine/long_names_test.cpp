@@ -11,7 +11,7 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 
 namespace varnok::test {

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "Crc32.h"
-#include "Driver.h"
+#include "format/Crc32.h"
+#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "fixtures/OlderLayoutWriter.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
-#include "Trailer.h"
+#include "format/Trailer.h"
 
 namespace varnok::test {
 namespace {

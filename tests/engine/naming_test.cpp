@@ -7,9 +7,9 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "Messages.h"
-#include "Naming.h"
-#include "SideFiles.h"
+#include "job/Messages.h"
+#include "job/Naming.h"
+#include "recovery/SideFiles.h"
 #include "TestFiles.h"
 
 namespace varnok::test {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
 #include "platform/FileService.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Driver.h"
+#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
 #include "fixtures/OlderLayoutWriter.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 
 namespace varnok::test {

@@ -18,7 +18,7 @@
 
 #include "EngineRunner.h"
 #include "Meddler.h"
-#include "Messages.h"
+#include "job/Messages.h"
 #include "TestFiles.h"
 #include "fixtures/CaseStep.h"
 #include "fixtures/InPlaceScenarios.h"

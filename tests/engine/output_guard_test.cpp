@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "EngineRunner.h"
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 #include "TestFiles.h"
 
 namespace varnok::test {

@@ -7,7 +7,7 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "Text.h"
+#include "platform/Text.h"
 #include "platform/FileService.h"
 
 namespace varnok::test {

@@ -16,10 +16,10 @@
 
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "InPlacePlan.h"
-#include "Messages.h"
-#include "RecoveryRecord.h"
-#include "SideFiles.h"
+#include "recovery/InPlacePlan.h"
+#include "job/Messages.h"
+#include "recovery/RecoveryRecord.h"
+#include "recovery/SideFiles.h"
 #include "TestFiles.h"
 #include "fixtures/InPlaceScenarios.h"
 

@@ -14,11 +14,11 @@
 #include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "Messages.h"
-#include "RecoveryRecord.h"
-#include "SideFiles.h"
+#include "job/Messages.h"
+#include "recovery/RecoveryRecord.h"
+#include "recovery/SideFiles.h"
 #include "TestFiles.h"
-#include "UnitChecksums.h"
+#include "recovery/UnitChecksums.h"
 #include "fixtures/InPlaceScenarios.h"
 
 namespace varnok::test {

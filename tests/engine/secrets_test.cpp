@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Driver.h"
+#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
 #include "platform/LargeBuffer.h"

@@ -10,6 +10,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "job/Naming.h"
+
 namespace varnok::test {
 
 namespace {

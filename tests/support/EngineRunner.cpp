@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "BatchOptions.h"
-#include "Driver.h"
-#include "Recovery.h"
-#include "Text.h"
+#include "job/BatchOptions.h"
+#include "job/Driver.h"
+#include "recovery/Recovery.h"
+#include "platform/Text.h"
 
 namespace varnok::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "JobRecords.h"
+#include "job/JobRecords.h"
 #include "platform/FileSystem.h"
 
 namespace varnok::test {

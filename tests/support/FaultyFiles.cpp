@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "Text.h"
+#include "platform/Text.h"
 
 namespace varnok::test {
 

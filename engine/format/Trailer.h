@@ -1,0 +1,48 @@
+// The 32-byte record at the end of every method-3 file:
+//
+//   offset  0     1 byte   extension flag, always 0 (a non-zero flag is not readable)
+//   offset  1     7 bytes  zero
+//   offset  8     1 byte   N, the blocks altered at each end (1 to 255)
+//   offset  9     7 bytes  zero
+//   offset 16    16 bytes  "%08X" checksum, 'L', method digit '3', version "000009"
+//
+// Its last 16 bytes are the tail stamp that methods 0 to 2 end with as well.
+#pragma once
+
+#include <cstdint>
+
+#include "job/JobRecords.h"
+
+namespace varnok {
+
+inline constexpr int kTrailerSize = 32;
+inline constexpr uint64_t kMethod3BlockLength = 10'240'000;
+
+// N for content of the given size: one hundredth of it in whole 10,240,000-byte blocks, at
+// least 1 and at most 255 (the record stores N in one byte, so larger files are scrambled with
+// 255 blocks at each end and stay restorable).
+int32_t EndBlocksFor(uint64_t contentSize);
+
+// The record for a checksum and N.
+void BuildTrailer(uint32_t crcValue, int32_t endBlocks, uint8_t record[kTrailerSize]);
+
+// Appends the record for crcValue and endBlocks at the end of the output. Returns 32, or -2
+// when the record could not be written whole.
+int WriteTrailer(EncDecWork& work);
+
+// The number of bytes behind the content (32), -2 when the file holds fewer than 32 bytes,
+// -1 when no readable record is there.
+int ProbeTrailer(EncDecWork& work);
+
+// Compares the record with the state a check pass left: 1 when it matches, 0 when the count,
+// the checksum or the method differ, -1 or -2 when no readable record is there.
+int VerifyTrailer(EncDecWork& work);
+// The same comparison of record bytes already read (never -2).
+int VerifyTrailerBytes(const uint8_t record[kTrailerSize], uint32_t crcValue, int32_t endBlocks,
+                       int32_t method);
+
+// N recomputed from the size of the file behind inputHandle, less its record; -2 when the size
+// or the record cannot be read (never a count made from a failure).
+int CountEndBlocks(EncDecWork& work);
+
+}  // namespace varnok

@@ -1,0 +1,243 @@
+#include "job/Driver.h"
+
+#include <cerrno>
+
+#include "recovery/InPlaceJob.h"
+#include "recovery/InPlacePlan.h"
+#include "format/KeyStream.h"
+#include "job/Messages.h"
+#include "job/OpenRetries.h"
+#include "format/Method3.h"
+#include "format/MethodParams.h"
+#include "job/Naming.h"
+#include "format/OlderMethods.h"
+#include "job/OutputFile.h"
+#include "recovery/Recovery.h"
+#include "recovery/SideFiles.h"
+#include "format/TailStamp.h"
+#include "platform/Text.h"
+#include "format/Trailer.h"
+#include "job/Validation.h"
+#include "platform/FileService.h"
+
+namespace varnok {
+
+using namespace platform;
+
+namespace {
+
+int FailPieces(EncDecWork& work, std::u16string_view text) {
+    work.crc.Release();
+    SetResultText(work, text);
+    return 0;
+}
+
+// Whether an in-place job has the space it may need. Where the file system copies on write
+// (btrfs), rewriting a block takes new space: a nearly full disk would let the blocks fail after
+// the trailer's space was reserved, and the rollback with them. Elsewhere a rewrite takes none.
+bool RoomToRewrite(const EncDecWork& work) {
+    uint64_t available = 0;
+    if (!platform::CopiesOnWrite(work.folder, available)) return true;
+    const uint64_t end = work.kind == kScramble   ? 0
+                         : work.method == kMethod3 ? static_cast<uint64_t>(kTrailerSize)
+                                                   : kTailStampSize;
+    const uint64_t content = work.fileSize > end ? work.fileSize - end : 0;
+    return available >= SpaceForCopyOnWrite(work.method, content);
+}
+
+int RunMethod(CEncDec& engine, EncDecWork& work) {
+    if (work.kind == kScramble) return work.method == kMethod3 ? ScrambleMethod3(engine, work) : 0;
+    const int checkOnly = work.kind == kCheck ? 1 : 0;
+    switch (work.method) {
+        case kMethod3: return RestoreMethod3(engine, work, checkOnly);
+        case kMethod2: return RestoreMethod2(engine, work, checkOnly);
+        case kMethod0:
+        case kMethod1: return RestoreMethods01(engine, work, checkOnly);
+        case kMethodEarliest: return RestoreEarliest(engine, work, checkOnly);
+        default: return 0;
+    }
+}
+
+const char16_t* MethodFailureText(int32_t kind) {
+    switch (kind) {
+        case kScramble: return msg::kScrambleFailed;
+        case kRestore: return msg::kRestoreFailed;
+        default: return msg::kCheckFailed;
+    }
+}
+
+int RunPass(CEncDec& engine, EncDecWork& work) {
+    if (!PrepareJob(engine, work)) return 0;
+    SetMethodParams(work);
+    InitKey(work);
+    return RunPieces(work, engine);
+}
+
+// A failed job leaves everything as it was: an in-place job rolls back, a new output goes.
+// The code of the operation that failed is kept before anything else can change it.
+int JobFailed(CEncDec& engine, EncDecWork& work) {
+    if (engine.ioError == 0) engine.ioError = work.files->LastFailure();
+    if (work.inPlace) {
+        work.inputHandle = work.outputHandle = nullptr;
+        work.inPlace->Abort(engine, work);
+        work.inPlace.reset();
+    }
+    DiscardOutput(work);
+    return 0;
+}
+
+// A step of an in-place job after its method failed: the job's kind says in its own words, or
+// that another program changed the file.
+int InPlaceStepFailed(CEncDec& engine, EncDecWork& work, int32_t jobKind) {
+    if (work.inPlace->ChangedByOthers()) {
+        SetResultText(work, msg::kFileChangedMeanwhile);
+    } else {
+        SetResultText(work, FormatMessageText(MethodFailureText(jobKind), 0));
+    }
+    return JobFailed(engine, work);
+}
+
+int RunPasses(CEncDec& engine, EncDecWork& work) {
+    EncDecOption& option = *work.option;
+    const int32_t jobKind = option.kind;
+    const bool twoPasses = jobKind != kCheck;
+    if (twoPasses) option.firstOfTwoPasses = 1;
+    work.shareMode = Sharing::ReadOnly;
+
+    option.kind = jobKind == kScramble ? kScramble : kCheck;
+    if (!RunPass(engine, work)) return JobFailed(engine, work);
+    CloseHandleArrays(work);
+    if (!twoPasses) {
+        SetDoneText(work, 2);
+        return 1;
+    }
+
+    option.firstOfTwoPasses = 0;
+    if (work.inPlace && !work.inPlace->Drafting()) {
+        // An in-place scramble is checked before it takes its new name, held by this job.
+        if (!work.inPlace->Seal(work)) return InPlaceStepFailed(engine, work, jobKind);
+    } else if (jobKind == kScramble) {
+        // The check reads the new output, in the folder it was written to.
+        work.workPath = work.finalPath;
+        work.folder = work.outputFolder.Duplicate();
+    }
+    option.kind = jobKind == kScramble ? kCheck : kRestore;
+    const int passed = RunPass(engine, work);
+    CloseHandleArrays(work);
+    if (!passed) {
+        // The check after a scramble in place reads the file by its name: a pass that failed
+        // on what another program put there says so.
+        if (work.inPlace && !work.inPlace->Drafting() && !work.inPlace->StillHolds(work)) {
+            if (work.inPlace->ChangedByOthers()) SetResultText(work, msg::kFileChangedMeanwhile);
+        }
+        return JobFailed(engine, work);
+    }
+    if (work.inPlace) {
+        if (!work.inPlace->Commit(work)) return InPlaceStepFailed(engine, work, jobKind);
+        // The file's name after the job, as the method-3 jobs report it.
+        if (work.method == kMethod3) work.outputPath = work.finalPath = work.inPlace->PathAfter();
+        work.inPlace.reset();
+    }
+    work.newOutput = EncDecWork::NewOutput();
+    if (jobKind == kScramble) {
+        SetDoneText(work, 0);
+    } else {
+        SetResultText(work, msg::kRestoreDone);
+    }
+    return 1;
+}
+
+}  // namespace
+
+void SetMethodParams(EncDecWork& work) {
+    const MethodParams params = ParamsFor(work.method);
+    work.blockLength = params.blockLength;
+    work.blocksPerStride = params.blocksPerStride;
+    work.strideLength = params.StrideLength();
+    work.inputHandles = std::vector<FileHandle>(static_cast<size_t>(work.pieceCount));
+    work.outputHandles = std::vector<FileHandle>(static_cast<size_t>(work.pieceCount));
+}
+
+int RunPieces(EncDecWork& work, CEncDec& engine) {
+    const bool readsPieces = work.kind != kScramble && work.isPieces;
+    const bool writes = work.kind != kCheck;
+    for (int i = 0; i < work.pieceCount; ++i) {
+        const std::u16string name = readsPieces ? PieceName(work.workPath, i + 1) : work.workPath;
+        FileHandle& input = work.inputHandles[readsPieces ? i : 0];
+        // Only a pass that writes in place opens the work file for writing (and so locks it against
+        // every other open); a check reads it beside the lock an in-place job may hold.
+        const Access access = work.overwrite && writes ? Access::ReadWrite : Access::Read;
+        input = Retried(engine, [&] {
+            return work.files->OpenExisting(work.folder, FileNameOf(name), access, work.shareMode);
+        });
+        work.inputHandle = &input;
+        if (!input.IsOpen()) {
+            return FailPieces(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
+        }
+        if (work.finalPath.empty()) work.finalPath = name;
+        // The check before a restore in place of the current method reads every block the
+        // restore rewrites: it starts the restore's recovery record on the way.
+        if (!writes && work.overwrite && work.option->firstOfTwoPasses &&
+            work.method == kMethod3) {
+            work.inPlace = InPlaceJob::Draft(work);
+        }
+
+        if (writes && !work.outputHandle) {
+            if (work.overwrite) {
+                work.outputHandle = work.inputHandle;
+                if (!RoomToRewrite(work)) {
+                    engine.ioError = ENOSPC;
+                    return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), 0));
+                }
+                bool changed = false;
+                work.inPlace = InPlaceJob::Begin(work, changed);
+                if (!work.inPlace) {
+                    return FailPieces(work, changed ? std::u16string(msg::kFileChangedMeanwhile)
+                                                    : FormatMessageText(MethodFailureText(work.kind), 0));
+                }
+            } else {
+                FileHandle& output = work.outputHandles[0];
+                output = Retried(engine, [&] { return CreateTempOutput(work); });
+                work.outputHandle = &output;
+                if (!output.IsOpen()) {
+                    return FailPieces(work,
+                                      FormatMessageText(msg::kCannotCreate, engine.lastError));
+                }
+            }
+            if (i == 0) work.finalPath = work.outputPath;
+        }
+
+        const int result = RunMethod(engine, work);
+        if (result != 1) {
+            if (work.inPlace && work.inPlace->ChangedByOthers()) {
+                return FailPieces(work, msg::kFileChangedMeanwhile);
+            }
+            return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), result));
+        }
+
+        // The next piece is read from its own start; a restore keeps writing the same output.
+        FileHandle*& done = work.kind == kScramble ? work.outputHandle : work.inputHandle;
+        if (done) work.files->Seek(*done, 0, Origin::Begin);
+        done = nullptr;
+    }
+    if (writes && !work.overwrite && !PlaceOutput(engine, work)) {
+        work.crc.Release();
+        return 0;
+    }
+    return 1;
+}
+
+void SetDoneText(EncDecWork& work, int flag) {
+    std::u16string text = flag == 0 ? msg::kScrambleDone : msg::kCheckDone;
+    text += MethodDisplayName(work.method);
+    SetResultText(work, text);
+}
+
+int ProcessFile(CEncDec& engine, EncDecWork& work) {
+    work.files->ClearFailure();
+    engine.ioError = 0;
+    if (!FinishInterruptedJob(engine, work)) return 0;
+    return RunPasses(engine, work);
+}
+
+}  // namespace varnok

@@ -1,0 +1,238 @@
+// The three records every job works with: the option record (what to do and where, one per
+// batch), the work context (everything one file's job needs, one per batch, cleared before
+// each file) and the engine object (ties a work context to the progress it reports).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "format/Crc32.h"
+#include "job/HelperThread.h"
+#include "platform/FileService.h"
+#include "platform/FileSystem.h"
+#include "platform/LargeBuffer.h"
+
+namespace varnok {
+
+using platform::FileHandle;
+
+enum JobKind : int32_t { kScramble = 0, kRestore = 1, kCheck = 2 };
+
+// How a file was scrambled. New files always get method 3; the others are only read.
+enum Method : int32_t {
+    kMethodEarliest = -1,  // releases up to 1.0.0.4
+    kMethod0 = 0,          // release 1.0.0.5
+    kMethod1 = 1,
+    kMethod2 = 2,
+    kMethod3 = 3,  // current
+};
+
+// The display name that the success texts append after "변조방법 : ".
+const char16_t* MethodDisplayName(int32_t method);
+
+// Fixed field sizes in UTF-16 code units, each including the terminating NUL.
+inline constexpr size_t kPasswordField = 64;
+inline constexpr size_t kPathField = 260;
+inline constexpr size_t kTextField = 260;
+
+// The size of each of the three work buffers, and so the longest block any method uses.
+inline constexpr uint64_t kBufferSize = 10'240'000;
+
+struct EncDecOption {
+    // Wipes the password: it never stays behind in freed memory.
+    ~EncDecOption();
+
+    std::u16string password;  // at most kPasswordField - 1 code units; empty: the default key
+    int32_t scrambleMethod = 0;
+    int32_t overwrite = 0;
+    int32_t sameFolder = 0;
+    int32_t findPieces = 0;
+    int32_t kind = kScramble;
+    int32_t firstOfTwoPasses = 0;
+    std::u16string outputFolder;  // at most kPathField - 1 code units
+    uint64_t splitSize = 0;
+};
+
+// Receives what a running job reports. Called on the thread that runs the job; the call
+// returns once the report has been taken (a window shows it before the job goes on).
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    // A position from 0 to 100 percent.
+    virtual void SetPos(unsigned percent) = 0;
+    // A message the user has to see before the job goes on (a short read in the earliest
+    // format). Returns when the user has seen it.
+    virtual void ShowMessage(const std::u16string& text) = 0;
+};
+
+// Which key stream a key buffer holds whole, if any. It keeps a copy of the password, so it
+// copies it only into storage of its own that is wiped whenever the copy goes.
+class KeyStreamTag {
+public:
+    KeyStreamTag() = default;
+    ~KeyStreamTag() { Forget(); }
+    KeyStreamTag(const KeyStreamTag&) = delete;
+    KeyStreamTag& operator=(const KeyStreamTag&) = delete;
+
+    bool Names(const std::u16string& otherPassword, int32_t otherMethod,
+               uint64_t otherLength) const {
+        return held && password_ == otherPassword && method_ == otherMethod &&
+               length_ == otherLength;
+    }
+    // The buffer now holds the key stream of this password, method and length.
+    void Hold(const std::u16string& password, int32_t method, uint64_t length);
+    // The buffer holds no key stream any more; the password copy is wiped.
+    void Forget();
+
+    bool held = false;  // cleared by whatever writes to the key buffer
+
+private:
+    std::u16string password_;
+    int32_t method_ = 0;
+    uint64_t length_ = 0;
+};
+
+class InPlaceJob;
+// Destroys an in-place job where its type is complete (InPlaceJob.cpp), so that the work
+// context needs only its name.
+struct InPlaceJobDeleter {
+    void operator()(InPlaceJob* job) const;
+};
+using InPlaceJobPtr = std::unique_ptr<InPlaceJob, InPlaceJobDeleter>;
+
+// A side file the job left alone (a recovery record it may not trust): its path and why.
+struct SideFileNote {
+    std::u16string path;
+    std::u16string reason;
+};
+
+struct EncDecWork {
+    EncDecWork();
+    // Wipes the secrets (WipeSecrets) before the buffers are freed.
+    ~EncDecWork();
+    EncDecWork(const EncDecWork&) = delete;
+    EncDecWork& operator=(const EncDecWork&) = delete;
+
+    // Back to the initial state before the next file: every field zero or empty, no checksum
+    // table, no handle arrays. The three large buffers are kept as they are: every byte of
+    // them is written before it is read in a pass.
+    void Clear();
+
+    // Overwrites everything that could give away the password: the key stream, the chain and
+    // data buffers (a restored block beside its scrambled form on disk tells the key stream)
+    // and the key-stream tag's copy of the password. Pages of the buffers that were never
+    // written are left alone.
+    void WipeSecrets();
+
+    EncDecOption* option = nullptr;
+    int32_t pieceCount = 0;
+    int32_t isPieces = 0;
+    int32_t overwrite = 0;
+    int32_t sameFolder = 0;
+    int32_t method = 0;
+    int32_t kind = 0;
+    uint64_t blockLength = 0;
+    uint64_t blocksPerStride = 0;
+    uint64_t strideLength = 0;
+    uint64_t fileSize = 0;
+    uint64_t remaining = 0;
+    uint64_t processedTotal = 0;
+    uint64_t processedInPiece = 0;
+    uint64_t strideLeft = 0;
+    uint32_t bufferFill = 0;
+    FileHandle* inputHandle = nullptr;   // the file being read now; null: none
+    FileHandle* outputHandle = nullptr;  // the file being written now; in place: inputHandle
+    platform::LargeBuffer keyBuffer;
+    // The key stream InitKey built, while keyBuffer still holds all of it: whatever writes to
+    // keyBuffer clears `held`. A pass that finds its own key stream there does not build it
+    // again (a restore pass after its check pass, which only reads the key).
+    KeyStreamTag keyStreamHeld;
+    // Raw (Crc32Algebra.h) of the key stream `rawKeyTag` names: all a check of the current
+    // method needs of its key, so that the check after a scramble need not build the key again
+    // (KeyStream.h).
+    KeyStreamTag rawKeyTag;
+    uint32_t rawKey = 0;
+    CCrc32 crc;
+    uint32_t crcValue = 0;
+    platform::LargeBuffer dataBuffer;
+    platform::LargeBuffer chainBuffer;
+    int32_t chainToggle = 0;
+    uint8_t tail[16] = {};
+    int32_t tailFill = 0;
+    int32_t endBlocks = 0;
+    std::u16string workPath;
+    std::u16string outputPath;
+    std::u16string finalPath;
+    platform::Sharing shareMode = platform::Sharing::None;
+    // One entry per piece; empty while the pass has no arrays. Entries are null until opened
+    // and hold the invalid-handle value after a failed open.
+    std::vector<FileHandle> inputHandles;
+    std::vector<FileHandle> outputHandles;
+    std::u16string resultText;
+    // Takes half of each large block's work (BlockTransforms.cpp). Kept from file to file and
+    // joined when the work context is destroyed.
+    HelperThread helper;
+
+    // The file services every read, write, sync and move of the job goes through: the
+    // system's by default. A caller may point it elsewhere before the batch (Clear keeps it);
+    // whatever it points to must outlive the jobs.
+    platform::SystemFileSystem systemFiles;
+    platform::FileSystem* files = &systemFiles;
+    // The folder of workPath, opened once when the job begins: every name of the job's work
+    // file, its pieces, its recovery record and its new name is looked up in it (Folder.h).
+    platform::Folder folder;
+    // The folder of a new output, opened once when the job creates it.
+    platform::Folder outputFolder;
+    // The in-place job under way, with its recovery record (InPlaceJob.h); null when none.
+    InPlaceJobPtr inPlace;
+    // The new output this job writes (OutputFile.h): its temporary name while it is being
+    // written, then the name it was given and its identity, so that a failure of the job
+    // removes it (names in outputFolder). Empty: none.
+    struct NewOutput {
+        std::u16string tempName;
+        std::u16string placedName;
+        uint64_t placedId = 0;
+    } newOutput;
+    // What finishing an interrupted job of this file did before the job ran (empty: there was
+    // none), for the front end to show beside the job's own result.
+    std::u16string recoveryText;
+    // The side files the job found beside the file and did not trust (SideFileNote), for the
+    // front end to report on standard error.
+    std::vector<SideFileNote> notes;
+};
+
+// The engine object for one file. Destroying it closes whatever handles a failed job left open.
+class CEncDec {
+public:
+    CEncDec(EncDecWork* work, ProgressSink* progress) : work(work), progress(progress) {}
+    virtual ~CEncDec();
+    CEncDec(const CEncDec&) = delete;
+    CEncDec& operator=(const CEncDec&) = delete;
+
+    // Sends a progress position, when anyone listens.
+    void Report(unsigned percent) const {
+        if (progress) progress->SetPos(percent);
+    }
+
+    EncDecWork* work;
+    ProgressSink* progress;
+    uint32_t lastError = 0;
+    // The system error code of the read, write, sync, move or size change that made the job
+    // fail (0: none, or a short transfer without one). The result text keeps its own wording;
+    // a front end may add the system's reason for this code.
+    int ioError = 0;
+};
+
+// Closes every open handle of both arrays and frees them.
+void CloseHandleArrays(EncDecWork& work);
+
+// Ends a batch: wipes the option's password and the work context's secrets. Every front end
+// calls it when its batch is over (the records' destructors wipe them too).
+void WipeBatchSecrets(EncDecOption& option, EncDecWork& work);
+
+// Stores a message in resultText, cut to the field's length.
+void SetResultText(EncDecWork& work, std::u16string_view text);
+
+}  // namespace varnok

@@ -1,0 +1,236 @@
+#include "job/Naming.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "job/Messages.h"
+#include "platform/Text.h"
+#include "platform/FileService.h"
+#include "platform/NameReservation.h"
+#include "platform/OpenFileLimit.h"
+
+namespace varnok {
+
+PathParts SplitPath(const std::u16string& path) {
+    PathParts parts;
+    const auto slash = path.rfind(u'/');
+    const size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
+    parts.folder = path.substr(0, nameStart);
+    const std::u16string name = path.substr(nameStart);
+    const auto dot = name.rfind(u'.');
+    if (dot == std::u16string::npos) {
+        parts.baseName = name;
+    } else {
+        parts.baseName = name.substr(0, dot);
+        parts.extension = name.substr(dot);
+    }
+    return parts;
+}
+
+std::u16string FolderOf(const std::u16string& path) { return SplitPath(path).folder; }
+
+std::u16string FileNameOf(const std::u16string& path) {
+    return path.substr(SplitPath(path).folder.size());
+}
+
+std::u16string RestoredName(const std::u16string& path) {
+    static constexpr std::u16string_view ext(kScrambledExtension);
+    if (path.size() < ext.size()) return path;
+    for (size_t i = 0; i < ext.size(); ++i) {
+        char16_t c = path[path.size() - ext.size() + i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != ext[i]) return path;
+    }
+    return path.substr(0, path.size() - ext.size());
+}
+
+std::u16string PieceStem(const std::u16string& path) {
+    const auto dot = path.rfind(u'.');
+    return dot == std::u16string::npos ? std::u16string() : path.substr(0, dot);
+}
+
+std::u16string PieceName(const std::u16string& path, int number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, ".%03d", number);
+    const std::string ascii(digits);
+    return PieceStem(path) + std::u16string(ascii.begin(), ascii.end());
+}
+
+bool IsPieceName(const std::u16string& path) {
+    const std::u16string extension = SplitPath(path).extension;
+    if (extension.size() < 4) return false;
+    for (size_t i = 1; i < extension.size(); ++i) {
+        if (extension[i] < u'0' || extension[i] > u'9') return false;
+    }
+    return true;
+}
+
+namespace {
+
+int Refuse(EncDecWork& work, std::u16string_view text) {
+    SetResultText(work, text);
+    return 0;
+}
+
+// Whether the work file is piece 1 to `found` of its set under the name the set's pieces are
+// opened by (x.000 or x.0002 beside x.001 are not).
+bool IsMemberOfSet(const std::u16string& path, int found) {
+    const std::u16string extension = SplitPath(path).extension;
+    long long number = 0;
+    for (size_t i = 1; i < extension.size(); ++i) {
+        number = number * 10 + (extension[i] - u'0');
+        if (number > found) return false;
+    }
+    return number >= 1 && PieceName(path, static_cast<int>(number)) == path;
+}
+
+// Whether the look-up that just failed found nothing at the name (rather than failing to look).
+bool NothingThere() {
+    return platform::LastError() == ENOENT || platform::LastError() == ENOTDIR;
+}
+
+}  // namespace
+
+int FindPieces(EncDecWork& work) {
+    EncDecOption& option = *work.option;
+    option.splitSize = 0;
+    uint64_t total = 0;
+    bool otherSizeSeen = false;
+    int number = 1;
+    for (;; ++number) {
+        const std::u16string name = PieceName(work.workPath, number);
+        if (!FitsPathField(name)) return Refuse(work, msg::kPathTooLong);
+        platform::NameInfo piece;
+        const bool found = work.files->LookUp(work.folder, FileNameOf(name), true, piece);
+        if (!found || piece.type != platform::NameInfo::Type::File) {
+            // Something that is not a regular file under a piece's name (a FIFO, a socket, a
+            // device, a folder) is never read: the set is refused as if that piece were missing.
+            if (found || !NothingThere()) {
+                return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
+            }
+            const std::u16string next = PieceName(work.workPath, number + 1);
+            platform::NameInfo after;
+            if (FitsPathField(next) &&
+                (work.files->LookUp(work.folder, FileNameOf(next), false, after) ||
+                 !NothingThere())) {
+                return Refuse(work, FormatMessageText(msg::kPieceMissing, number));
+            }
+            break;
+        }
+        const uint64_t size = piece.size;
+        total += size;
+        if (option.splitSize == 0) {
+            option.splitSize = size;
+        } else if (otherSizeSeen) {
+            return Refuse(work, msg::kPieceSize);
+        } else if (size != option.splitSize) {
+            otherSizeSeen = true;
+        }
+    }
+    const int found = number - 1;
+    // A work file that is not itself one of the pieces found (movie.avi.005 beside a lone
+    // movie.avi.001) is processed as the file it is, not as that other set.
+    if (found == 0 || !IsMemberOfSet(work.workPath, found)) {
+        work.isPieces = 0;
+        work.pieceCount = 1;
+        option.splitSize = 0;
+        return 1;
+    }
+    work.pieceCount = found;
+    if (found >= 2) {
+        // Every piece stays open until the pass ends, beside the output and a few others.
+        constexpr uint64_t kOtherDescriptors = 16;
+        uint64_t most = 0;
+        if (!platform::MakeRoomForDescriptors(found + kOtherDescriptors, most)) {
+            const uint64_t pieces = most > kOtherDescriptors ? most - kOtherDescriptors : 0;
+            return Refuse(work, FormatMessageText(msg::kTooManyPieces,
+                                                  static_cast<long long>(pieces)));
+        }
+        // A set is never restored in place: the joined file goes beside the pieces.
+        if (work.overwrite) {
+            work.overwrite = 0;
+            work.sameFolder = 1;
+        }
+        work.fileSize = total;
+    }
+    return 1;
+}
+
+namespace {
+
+// The folder part of an output path for the pass, or false with the refusal written.
+bool OutputLocation(CEncDec& engine, EncDecWork& work, bool inWorkFolder, std::u16string& out) {
+    const PathParts parts = SplitPath(work.workPath);
+    if (inWorkFolder) {
+        out = parts.folder + parts.baseName;
+        return true;
+    }
+    const std::u16string& folder = work.option->outputFolder;
+    platform::Attributes attributes;
+    if (!platform::GetAttributes(folder, attributes) || !attributes.isFolder) {
+        engine.lastError = attributes.exists ? ENOTDIR : platform::LastError();
+        SetResultText(work, FormatMessageText(msg::kBadOutputFolder, engine.lastError));
+        return false;
+    }
+    out = folder;
+    if (out.empty() || out.back() != u'/') out += u'/';
+    out += parts.baseName;
+    return true;
+}
+
+// The ending a pass of the given kind appends to the location.
+std::u16string OutputEnding(const EncDecWork& work, int32_t kind) {
+    const std::u16string extension = SplitPath(work.workPath).extension;
+    if (kind == kCheck) return work.option->findPieces ? std::u16string() : extension;
+    if (work.method == kMethod3) {
+        return kind == kScramble ? extension + kScrambledExtension : std::u16string();
+    }
+    if (work.method != kMethod2 && work.isPieces) return std::u16string();
+    const bool besideWithNewName = !work.overwrite && work.sameFolder;
+    return besideWithNewName ? u"_dec" + extension : extension;
+}
+
+bool BuildOutputPath(CEncDec& engine, EncDecWork& work, int32_t kind, std::u16string& out) {
+    const bool inWorkFolder = kind == kCheck || work.overwrite || work.sameFolder;
+    if (!OutputLocation(engine, work, inWorkFolder, out)) return false;
+    out += OutputEnding(work, kind);
+    if (!FitsPathField(out)) {
+        SetResultText(work, msg::kPathTooLong);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
+    if (!BuildOutputPath(engine, work, work.option->kind, work.outputPath)) return 0;
+
+    std::u16string mustBeFree;
+    if (work.method == kMethod3) {
+        if (work.option->kind != kCheck) {
+            mustBeFree = work.outputPath;
+        } else if (work.option->firstOfTwoPasses) {
+            // The check before a restore: stop now when the restore's target exists.
+            if (!BuildOutputPath(engine, work, kRestore, mustBeFree)) return 0;
+        }
+    } else if (!work.overwrite && work.option->kind != kCheck) {
+        mustBeFree = work.outputPath;
+    }
+    if (mustBeFree.empty() || platform::NameFree(mustBeFree)) return 1;
+    const int code = platform::LastError();
+    if (code != EEXIST) {
+        // A name the file system cannot take (longer than its longest name, say): the output
+        // could not be created, for that reason.
+        engine.lastError = static_cast<uint32_t>(code);
+        engine.ioError = code;
+        return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
+    }
+    // A reservation left by a move that was cut off (NameReservation.h) is no file.
+    if (RemoveStaleReservation(platform::OpenFolder(FolderOf(mustBeFree)), FileNameOf(mustBeFree))) {
+        return 1;
+    }
+    return Refuse(work, msg::kOutputExists);
+}
+
+}  // namespace varnok

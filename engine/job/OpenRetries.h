@@ -1,0 +1,32 @@
+// Opens that a busy file may refuse for a moment (another program holding its lock): a few
+// attempts, 100 ms apart, before the job gives up.
+#pragma once
+
+#include <string>
+
+#include "job/JobRecords.h"
+#include "platform/FileService.h"
+
+namespace varnok {
+
+inline constexpr int kOpenAttempts = 3;
+
+// Up to three attempts of `open`, each failure followed by the 100 ms wait; the last failure's
+// code is left in the engine's lastError.
+template <typename Open>
+FileHandle Retried(CEncDec& engine, Open open) {
+    for (int attempt = 1;; ++attempt) {
+        FileHandle handle = open();
+        if (handle.IsOpen()) return handle;
+        engine.lastError = static_cast<uint32_t>(platform::LastError());
+        platform::WaitBeforeRetry();
+        if (attempt == kOpenAttempts) return handle;
+    }
+}
+
+// Opens an existing file of the job's folder (work.folder) granting others read sharing, with
+// Retried's attempts.
+FileHandle OpenWithRetries(CEncDec& engine, EncDecWork& work, const std::u16string& name,
+                           platform::Access access);
+
+}  // namespace varnok

@@ -1,0 +1,74 @@
+#include "job/OutputFile.h"
+
+#include "job/Messages.h"
+#include "recovery/SideFiles.h"
+#include "platform/Text.h"
+#include "platform/Permissions.h"
+#include "job/Naming.h"
+
+namespace varnok {
+
+using namespace platform;
+
+namespace {
+
+// The output's folder, opened once for the job: the work file's own when the output goes
+// beside it.
+bool OpenOutputFolder(EncDecWork& work) {
+    if (work.outputFolder.IsOpen()) return true;
+    const std::u16string folder = FolderOf(work.outputPath);
+    work.outputFolder = folder == work.folder.path() ? work.folder.Duplicate()
+                                                     : work.files->OpenFolder(folder);
+    return work.outputFolder.IsOpen();
+}
+
+}  // namespace
+
+FileHandle CreateTempOutput(EncDecWork& work) {
+    if (!OpenOutputFolder(work)) return FileHandle::InvalidValue();
+    std::u16string name;
+    FileHandle output = work.files->CreateUnique(
+        work.outputFolder, TempOutputPrefix(FileNameOf(work.outputPath)), u"", name);
+    if (output.IsOpen()) work.newOutput.tempName = name;
+    return output;
+}
+
+int PlaceOutput(CEncDec& engine, EncDecWork& work) {
+    FileSystem& files = *work.files;
+    EncDecWork::NewOutput& output = work.newOutput;
+    const char16_t* failed = work.kind == kScramble ? msg::kScrambleFailed : msg::kRestoreFailed;
+    const FileHandle& written = work.outputHandles[0];
+    uint64_t id = 0;
+    if (!files.Sync(written) || !GetFileId(written, id)) {
+        SetResultText(work, FormatMessageText(failed, 0));
+        return 0;
+    }
+    // No more open than the file it was made from, before anyone can find it by its name.
+    KeepPermissionsOf(work.inputHandles[0], written);
+    const std::u16string name = FileNameOf(work.outputPath);
+    if (!files.MoveNoReplace(work.outputFolder, output.tempName, name)) {
+        engine.lastError = static_cast<uint32_t>(LastError());
+        SetResultText(work, FormatMessageText(msg::kCannotCreate, engine.lastError));
+        return 0;
+    }
+    output = {std::u16string(), name, id};
+    if (!files.SyncFolder(work.outputFolder)) {
+        SetResultText(work, FormatMessageText(failed, 0));
+        return 0;
+    }
+    return 1;
+}
+
+void DiscardOutput(EncDecWork& work) {
+    EncDecWork::NewOutput& output = work.newOutput;
+    if (!output.tempName.empty()) work.files->Remove(work.outputFolder, output.tempName);
+    NameInfo placed;
+    if (!output.placedName.empty() &&
+        work.files->LookUp(work.outputFolder, output.placedName, false, placed) &&
+        placed.type == NameInfo::Type::File && placed.id == output.placedId) {
+        work.files->Remove(work.outputFolder, output.placedName);
+    }
+    output = EncDecWork::NewOutput();
+}
+
+}  // namespace varnok

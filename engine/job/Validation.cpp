@@ -1,0 +1,195 @@
+#include "job/Validation.h"
+
+#include <cerrno>
+
+#include "job/Messages.h"
+#include "job/Naming.h"
+#include "recovery/SideFiles.h"
+#include "platform/Text.h"
+#include "platform/FileService.h"
+#include "platform/Folder.h"
+
+namespace varnok {
+
+namespace {
+
+int Refuse(EncDecWork& work, std::u16string_view text) {
+    SetResultText(work, text);
+    return 0;
+}
+
+int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, int code) {
+    engine.lastError = static_cast<uint32_t>(code);
+    return Refuse(work, FormatMessageText(text, code));
+}
+
+bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+constexpr int kOpenAttempts = 3;
+
+// Opens a file of the job's folder for reading: at most three attempts, each failure followed
+// by the 100 ms wait, as every open of a work file; the last failure's code in `openError`.
+// Detection reads through the system's services: it only looks, and what it reads is read
+// again by the pass that uses it.
+platform::FileHandle OpenForReading(EncDecWork& work, const std::u16string& path, int* openError) {
+    using namespace platform;
+    for (int attempt = 1;; ++attempt) {
+        FileHandle file =
+            OpenExisting(work.folder, FileNameOf(path), Access::Read, Sharing::ReadOnly);
+        if (file.IsOpen() || attempt == kOpenAttempts) {
+            if (openError) *openError = file.IsOpen() ? 0 : LastError();
+            return file;
+        }
+        WaitBeforeRetry();
+    }
+}
+
+// Reads the last `count` bytes of a file into `into`; false when it cannot be opened or read.
+bool ReadEnd(EncDecWork& work, const std::u16string& path, uint8_t* into, uint64_t count,
+             int* openError) {
+    using namespace platform;
+    FileHandle file = OpenForReading(work, path, openError);
+    return file.IsOpen() && Seek(file, -static_cast<int64_t>(count), Origin::End) &&
+           Read(file, into, count) == count;
+}
+
+}  // namespace
+
+int ClassifyStamp(const uint8_t stamp[16]) {
+    int zeros = 0;
+    for (int i = 1; i < 16; i += 2) zeros += stamp[i] == 0;
+    if (zeros == 8) {
+        for (int i = 0; i < 16; i += 2) {
+            if (!IsHexDigit(stamp[i])) return kDetectForeign;
+        }
+        return kMethodEarliest;
+    }
+    if (zeros != 0) return kDetectForeign;
+    for (int i = 0; i < 8; ++i) {
+        if (!IsHexDigit(stamp[i])) return kDetectForeign;
+    }
+    if (stamp[8] != 'L') return kDetectForeign;
+    for (int i = 9; i < 16; ++i) {
+        if (!IsDecimalDigit(stamp[i])) return kDetectForeign;
+    }
+    int version = 0;
+    for (int i = 10; i < 16; ++i) version = version * 10 + (stamp[i] - '0');
+    if (version > 9) return kDetectNewerVersion;
+    const int method = stamp[9] - '0';
+    return method <= kMethod3 ? method : kDetectForeign;
+}
+
+int DetectMethod(EncDecWork& work, int* openError) {
+    using namespace platform;
+    if (openError) *openError = 0;
+    const std::u16string last =
+        work.pieceCount > 1 ? PieceName(work.workPath, work.pieceCount) : work.workPath;
+    uint8_t stamp[16] = {};
+    uint64_t size = 0;
+    {
+        FileHandle file = OpenForReading(work, last, openError);
+        if (!file.IsOpen() || !GetSize(file, size)) return kDetectUnreadable;
+        const uint64_t n = size < 16 ? size : 16;
+        if (!Seek(file, -static_cast<int64_t>(n), Origin::End) ||
+            Read(file, stamp + (16 - n), n) != n) {
+            return kDetectUnreadable;
+        }
+        size = n;
+    }
+    if (size < 16) {
+        // The stamp runs across the boundary between the last two pieces.
+        if (work.pieceCount == 1) return kDetectUnreadable;
+        const uint64_t missing = 16 - size;
+        if (!ReadEnd(work, PieceName(work.workPath, work.pieceCount - 1), stamp, missing,
+                     openError)) {
+            return kDetectUnreadable;
+        }
+    }
+    return ClassifyStamp(stamp);
+}
+
+int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
+    platform::NameInfo info;
+    if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info)) {
+        return RefuseWithCode(engine, work, msg::kWorkFileInfo, platform::LastError());
+    }
+    if (info.type != platform::NameInfo::Type::File) {
+        const int code = info.type == platform::NameInfo::Type::Folder ? EISDIR
+                                                                       : platform::kNotRegularFile;
+        return RefuseWithCode(engine, work, msg::kWorkFileInfo, code);
+    }
+    const uint64_t size = info.size;
+    work.fileSize = size;
+    if (work.option->kind == kScramble && size < kMinScrambleSize) {
+        return Refuse(work, msg::kWorkFileTooSmall);
+    }
+    return 1;
+}
+
+int OpenWorkFolder(CEncDec& engine, EncDecWork& work) {
+    if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
+    work.folder = work.files->OpenFolder(FolderOf(work.workPath));
+    if (!work.folder.IsOpen()) {
+        engine.ioError = platform::LastError();
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, platform::LastError());
+    }
+    // A path that ends in '/' names a folder.
+    if (FileNameOf(work.workPath).empty()) {
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, EISDIR);
+    }
+    return 1;
+}
+
+int PrepareJob(CEncDec& engine, EncDecWork& work) {
+    EncDecOption& option = *work.option;
+    if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
+    platform::NameInfo info;
+    if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info)) {
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, platform::LastError());
+    }
+    // Only a regular file can be worked on: a FIFO, a socket or a device could block the job.
+    if (info.type != platform::NameInfo::Type::File) {
+        const int code = info.type == platform::NameInfo::Type::Folder ? EISDIR
+                                                                       : platform::kNotRegularFile;
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, code);
+    }
+    if (!ReadFileInfo(engine, work)) return 0;
+
+    work.sameFolder = option.sameFolder;
+    work.overwrite = option.overwrite;
+    // Only a work file whose own name is a piece name can belong to a set: movie.avi beside
+    // an unrelated movie.001 is processed as itself.
+    work.isPieces = option.findPieces && IsPieceName(work.workPath);
+    if (work.isPieces && !FindPieces(work)) return 0;
+    if (!work.isPieces) work.pieceCount = 1;
+
+    if (option.kind == kScramble) {
+        work.method = option.scrambleMethod;
+    } else {
+        int openError = 0;
+        const int detected = DetectMethod(work, &openError);
+        if (openError != 0) {
+            return RefuseWithCode(engine, work, msg::kCannotOpen, openError);
+        }
+        switch (detected) {
+            case kMethodEarliest:
+            case kMethod0:
+            case kMethod1:
+                work.method = detected;
+                break;
+            case kMethod2:
+            case kMethod3:
+                work.method = detected;
+                if (work.pieceCount != 1) return Refuse(work, msg::kDamaged);
+                break;
+            case kDetectNewerVersion:
+                return Refuse(work, msg::kNewerVersion);
+            default:
+                return Refuse(work, msg::kNotScrambled);
+        }
+    }
+    return MakeOutputPath(engine, work);
+}
+
+}  // namespace varnok

@@ -1,0 +1,210 @@
+#include "recovery/RecoveryWalk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "format/BlockChunks.h"
+#include "format/BlockXor.h"
+#include "format/Crc32Algebra.h"
+#include "recovery/InPlacePlan.h"
+#include "format/KeyStream.h"
+#include "recovery/UnitChecksums.h"
+
+namespace varnok {
+
+using namespace platform;
+
+namespace {
+
+uint64_t LittleEndian64(const uint8_t* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether the file holds the record's end bytes at `offset`.
+bool EndBytesAt(FileSystem& files, const FileHandle& file, const RecoveryRecord& record,
+                uint64_t offset) {
+    std::vector<uint8_t> held(record.endBytes.size());
+    return files.ReadAt(file, held.data(), held.size(), offset) == held.size() &&
+           held == record.endBytes;
+}
+
+// Takes `count` bytes out of the file at `offset`: what follows them moves towards the start
+// and the file ends that much earlier.
+bool TakeOut(FileSystem& files, const FileHandle& file, uint64_t offset, uint64_t count,
+             uint64_t size, uint8_t* buffer, uint64_t bufferSize) {
+    for (uint64_t from = offset + count; from < size; from += bufferSize) {
+        const size_t n = static_cast<size_t>(std::min(bufferSize, size - from));
+        if (files.ReadAt(file, buffer, n, from) != n ||
+            files.WriteAt(file, buffer, n, from - count) != n) {
+            return false;
+        }
+    }
+    return files.Truncate(file, size - count);
+}
+
+// The end of the file in the state asked for: a scramble's trailer stands at the size before
+// after it and is gone before it; the bytes a restore cuts off stand at the size after before
+// it and are gone after it. Bytes another program appended behind the job's own are kept.
+bool PutEnd(EncDecWork& work, const RecoveryRecord& record, const FileHandle& file, bool toAfter) {
+    FileSystem& files = *work.files;
+    const std::vector<uint8_t>& end = record.endBytes;
+    const uint64_t before = record.sizeBefore;
+    const uint64_t after = record.sizeAfter;
+    uint64_t size = 0;
+    if (!files.GetSize(file, size)) return false;
+    const bool scramble = record.kind == kScramble;
+    if (scramble && toAfter) return files.WriteAt(file, end.data(), end.size(), before) == end.size();
+    if (scramble) {
+        // Up to its whole trailer, what stands behind the content is the job's own (a
+        // trailer cut short by a crash may read as zeros).
+        if (size <= after) return size == before || files.Truncate(file, before);
+        if (!EndBytesAt(files, file, record, before)) return true;
+        return TakeOut(files, file, before, end.size(), size, work.dataBuffer.get(), kBufferSize);
+    }
+    if (toAfter) {
+        return size != before || !EndBytesAt(files, file, record, after) ||
+               files.Truncate(file, after);
+    }
+    return size != after || files.WriteAt(file, end.data(), end.size(), after) == end.size();
+}
+
+}  // namespace
+
+WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
+                       const FileHandle& file, const FileHandle& recordFile,
+                       uint64_t headerLength, bool toAfter, bool apply, unsigned fromPercent,
+                       unsigned toPercent, bool* rewrites, uint32_t* plainChecksum) {
+    FileSystem& files = *work.files;
+    const uint64_t L = record.blockLength;
+    const bool scramble = record.kind == kScramble;
+    work.method = record.method;
+    work.blockLength = L;
+    BuildKeyStream(work);
+    // `other` starts as the chain value of the region at hand (the key stream for the first);
+    // XORed with the region it holds each unit's other state, and it ends up holding the chain
+    // value for the next region.
+    uint8_t* other = work.keyBuffer.get();
+    uint8_t* data = work.dataBuffer.get();
+    std::vector<uint8_t> stored;
+    uint64_t storedChecksum = 0;
+    uint64_t unitBase = 0;
+    if (rewrites) *rewrites = false;
+    if (plainChecksum && !work.crc.HasTable()) work.crc.BuildTable();
+    uint32_t plainValue = 0xFFFFFFFFu;
+    const uint64_t regions = record.RegionCount();
+    for (uint64_t i = 0; i < regions; ++i) {
+        engine.Report(static_cast<unsigned>(fromPercent + (toPercent - fromPercent) * i / regions));
+        const uint64_t start = record.RegionStart(i);
+        const uint64_t units = UnitCount(start, L);
+        stored.resize(static_cast<size_t>(8 * units));
+        if (files.ReadAt(recordFile, stored.data(), stored.size(), headerLength + 8 * unitBase) !=
+                stored.size() ||
+            files.ReadAt(file, data, static_cast<size_t>(L), start) != L) {
+            return WalkResult::Failed;
+        }
+        storedChecksum = ContinueUnitChecksum(storedChecksum, stored.data(), stored.size());
+        XorInto(other, data, static_cast<size_t>(L));
+        work.keyStreamHeld.held = false;  // keyBuffer holds chain values from here on
+
+        uint64_t dirtyFrom = 0, dirtyTo = 0;  // units rewritten, as one range of the region
+        const auto flush = [&] {
+            const size_t count = static_cast<size_t>(dirtyTo - dirtyFrom);
+            const bool ok = count == 0 ||
+                            files.WriteAt(file, data + dirtyFrom, count, start + dirtyFrom) == count;
+            dirtyFrom = dirtyTo = 0;
+            return ok;
+        };
+        BlockChecksum plain(work.crc, 0);
+        uint64_t at = 0;
+        for (uint64_t u = 0; u < units; ++u) {
+            const uint64_t end = UnitEnd(start, L, at);
+            const size_t n = static_cast<size_t>(end - at);
+            const uint64_t want = LittleEndian64(stored.data() + 8 * u);
+            // Either state: a match of the other one as well would take a 64-bit coincidence
+            // (or a zero chain value, when both states are the same bytes).
+            const bool isBefore = UnitChecksum(data + at, n) == want;
+            if (!isBefore && UnitChecksum(other + at, n) != want) return WalkResult::Unverifiable;
+            // The next chain value is the region after a scramble, before a restore; the
+            // content the job stands for (before a scramble, after a restore) is the other.
+            const bool nextIsOther = scramble == isBefore;
+            if (plainChecksum) plain.Add((nextIsOther ? data : other) + at, n);
+            const bool rewrite = toAfter == isBefore;
+            if (rewrite && rewrites) *rewrites = true;
+            if (apply && rewrite) {
+                if (nextIsOther) {
+                    std::memcpy(data + at, other + at, n);
+                } else {
+                    std::swap_ranges(data + at, data + end, other + at);
+                }
+                if (dirtyTo != at) {
+                    if (!flush()) return WalkResult::Failed;
+                    dirtyFrom = at;
+                }
+                dirtyTo = end;
+            } else if (!nextIsOther) {
+                std::memcpy(other + at, data + at, n);
+            }
+            at = end;
+        }
+        if (apply && !flush()) return WalkResult::Failed;
+        if (plainChecksum) plainValue = UpdateFromRaw(plainValue, ~plain.Value(), L);
+        unitBase += units;
+    }
+    if (storedChecksum != record.unitsChecksum) return WalkResult::Unverifiable;
+    if (plainChecksum) *plainChecksum = plainValue;
+    engine.Report(toPercent);
+    return WalkResult::Done;
+}
+
+JobStage StageOf(FileSystem& files, const RecoveryRecord& record, const FileHandle& file,
+                 const std::u16string& nameNow) {
+    const uint64_t before = record.sizeBefore;
+    const uint64_t after = record.sizeAfter;
+    uint64_t size = 0;
+    if (!files.GetSize(file, size)) return JobStage::Unknown;
+    const bool moved = record.Moves() && nameNow == record.nameAfter;
+    if (moved) return size >= after ? JobStage::After : JobStage::Unknown;
+    // A scramble appends its trailer at the size before; whatever stands there, the blocks
+    // tell the rest.
+    if (record.kind == kScramble) return size >= before ? JobStage::Before : JobStage::Unknown;
+    // A restore cuts off its end bytes before it moves: without a move the cut is its end.
+    if (size == after) return record.Moves() ? JobStage::Before : JobStage::After;
+    return size >= before && EndBytesAt(files, file, record, after) ? JobStage::Before
+                                                                    : JobStage::Unknown;
+}
+
+WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
+                             const FileHandle& file, const FileHandle& recordFile,
+                             uint64_t headerLength, const std::u16string& recordName,
+                             const std::u16string& currentName, bool toAfter) {
+    FileSystem& files = *work.files;
+    bool rewrites = false;
+    uint32_t plainChecksum = 0;
+    WalkResult walked = WalkRegions(engine, work, record, file, recordFile, headerLength, toAfter,
+                                    false, 0, 50, &rewrites, &plainChecksum);
+    // The end bytes a scramble appends carry the checksum of its blocks before, those a
+    // restore cuts off that of its blocks after: a record whose end bytes do not was not
+    // written by the job it describes, and nothing is done with it.
+    if (walked == WalkResult::Done && !EndBytesMatch(record, plainChecksum)) {
+        walked = WalkResult::NotAJob;
+    }
+    if (walked == WalkResult::Done && rewrites) {
+        walked = WalkRegions(engine, work, record, file, recordFile, headerLength, toAfter, true,
+                             50, 100, nullptr);
+    }
+    if (walked != WalkResult::Done) return walked;
+    if (!PutEnd(work, record, file, toAfter) || !files.Sync(file)) return WalkResult::Failed;
+    const std::u16string& name = toAfter ? record.nameAfter : record.nameBefore;
+    if (name != currentName && (!files.MoveNoReplace(work.folder, currentName, name) ||
+                                !files.SyncFolder(work.folder))) {
+        return WalkResult::Failed;
+    }
+    // A record left behind is found, walked without a change and removed by the next job.
+    files.Remove(work.folder, recordName);
+    return WalkResult::Done;
+}
+
+}  // namespace varnok
