@@ -16,13 +16,37 @@ namespace varnok {
 // Returns 1 on success, 0 on failure; resultText holds the success text or the message. After
 // a successful method-3 job in place, outputPath holds the file's new name.
 // The caller clears the work context, sets option and workPath, and sets the option's kind.
+// On failure engine.ioError holds the code of the operation that failed, when there is one.
 //
-// Before its first pass the job finishes an interrupted in-place job of the file, if there is
-// one (Recovery.h; recoveryText says what was done). In-place jobs run under InPlaceJob.h:
-// whatever interrupts them, the file ends as it was before or as the finished job leaves it,
-// and a failed job leaves it as it was. A new output takes its name only once complete
-// (OutputFile.h) and is removed when the job fails. On failure engine.ioError holds the code
-// of the operation that failed, when there is one.
+// One job, step by step (Driver.cpp). Each pass is RunPass: PrepareJob (Validation.h: the
+// file, its pieces, its method, the output name), SetMethodParams, InitKey (KeyStream.h), then
+// RunPieces, which opens each piece and runs the method (Method3.h, OlderMethods.h) on it.
+// Between and around the passes the driver sets option.kind to the pass's kind (the job's own
+// kind is kept aside) and firstOfTwoPasses to 1 for the first of two passes. The in-place
+// steps (InPlaceJob.h) hook in where marked [in place]; a new output (OutputFile.h) where
+// marked [new output]:
+//
+//   0. FinishInterruptedJob (Recovery.h): an in-place job of this file that was cut off is
+//      finished or rolled back first; recoveryText says which.
+//   1. First pass, option.kind scramble (a scramble) or check (a restore or a check).
+//        check before a method-3 restore [in place]: InPlaceJob::Draft starts the record and
+//          the check gives it the unit checksums of the blocks it reads.
+//        scramble [in place]: InPlaceJob::Begin (step 1: the record is written, the file held),
+//          then the method rewrites the blocks (step 2) and AppendTrailer appends the trailer.
+//        scramble [new output]: the output is written under a temporary name, which
+//          PlaceOutput replaces by the output's name once the pass is through.
+//      A check job ends here with its text.
+//   2. Between the passes: a scramble in place is sealed (InPlaceJob::Seal, step 3: synced and
+//      moved to its new name, held by this job); after a scramble to a new output the check
+//      reads the new output, in its folder.
+//   3. Second pass, option.kind check (after a scramble) or restore.
+//        restore [in place]: InPlaceJob::Begin takes the draft over (or reads the blocks
+//          itself), then the method rewrites the blocks (step 2).
+//        restore [new output]: as the scramble's new output above.
+//   4. [in place] InPlaceJob::Commit (step 4: a restore's end bytes cut off and, for method 3,
+//      its name moved back; the record removed). The success text is set.
+//   Any failure after step 0 (JobFailed): an in-place job rolls back (InPlaceJob::Abort) and
+//   a new output is removed (DiscardOutput): the file is left as it was before the job.
 int ProcessFile(CEncDec& engine, EncDecWork& work);
 
 // Block length, blocks per stride and stride for the pass's method; fresh handle arrays.

@@ -126,24 +126,44 @@ struct EncDecWork {
     // written are left alone.
     void WipeSecrets();
 
+    // Set by the caller before the job (Driver.h); the driver sets the option's kind and
+    // firstOfTwoPasses for each pass.
     EncDecOption* option = nullptr;
+
+    // Set at the start of each pass by PrepareJob (Validation.h) and FindPieces (Naming.h),
+    // from the option and the file; they hold for the pass. A set of pieces is never worked
+    // on in place (overwrite then turns into sameFolder), and fileSize is the whole set's.
     int32_t pieceCount = 0;
     int32_t isPieces = 0;
     int32_t overwrite = 0;
     int32_t sameFolder = 0;
-    int32_t method = 0;
+    int32_t method = 0;  // the option's method for a scramble, the one detected otherwise
+    uint64_t fileSize = 0;
+    // Set by InitKey (KeyStream.h), before the pass's pieces: the option's kind for the pass.
     int32_t kind = 0;
+    // Set by SetMethodParams (Driver.h) from the pass's method (MethodParams.h).
     uint64_t blockLength = 0;
     uint64_t blocksPerStride = 0;
     uint64_t strideLength = 0;
-    uint64_t fileSize = 0;
+
+    // The pass's position. InitKey resets them; the method advances them as it reads and
+    // writes: bytes of content not yet read, bytes done over all pieces and in this piece, the
+    // bytes left of the current stride, and the bytes gathered in dataBuffer (the strided
+    // layouts).
     uint64_t remaining = 0;
     uint64_t processedTotal = 0;
     uint64_t processedInPiece = 0;
     uint64_t strideLeft = 0;
     uint32_t bufferFill = 0;
+
+    // Set by RunPieces for each piece and cleared when the piece is done or the method fails;
+    // the handles they point at belong to inputHandles/outputHandles or, in place, to the
+    // in-place job.
     FileHandle* inputHandle = nullptr;   // the file being read now; null: none
     FileHandle* outputHandle = nullptr;  // the file being written now; in place: inputHandle
+
+    // The key stream, built by InitKey (or kept from an earlier pass, see keyStreamHeld) and
+    // written over by the chained transforms as the chain moves on.
     platform::LargeBuffer keyBuffer;
     // The key stream InitKey built, while keyBuffer still holds all of it: whatever writes to
     // keyBuffer clears `held`. A pass that finds its own key stream there does not build it
@@ -154,22 +174,42 @@ struct EncDecWork {
     // (KeyStream.h).
     KeyStreamTag rawKeyTag;
     uint32_t rawKey = 0;
+    // The checksum of the pass: InitKey builds the table and starts crcValue; the method folds
+    // every unscrambled block into crcValue in chain order.
     CCrc32 crc;
     uint32_t crcValue = 0;
+    // The blocks as they are read and written, and the chain: the method reads into
+    // dataBuffer, and chainToggle (reset by InitKey) names which of keyBuffer and chainBuffer
+    // holds the previous scrambled block.
     platform::LargeBuffer dataBuffer;
     platform::LargeBuffer chainBuffer;
     int32_t chainToggle = 0;
+    // The older layouts' stamp as the method reads it at the end of the content: tailFill of
+    // its 16 bytes so far (reset by InitKey).
     uint8_t tail[16] = {};
     int32_t tailFill = 0;
+    // N of a method-3 file, blocks at each end: set by the method once it has the size (a
+    // scramble) or the trailer (a restore or check).
     int32_t endBlocks = 0;
+
+    // The file the pass works on: set by the caller, and by the driver to the new output for
+    // the check after a scramble to a new output.
     std::u16string workPath;
+    // The output name MakeOutputPath (Naming.h) gives the pass; after a method-3 job in place,
+    // the file's new name (ProcessFile).
     std::u16string outputPath;
+    // The name the job's result has: the first piece read or the output written, set by
+    // RunPieces.
     std::u16string finalPath;
+    // The sharing the pass's opens grant other programs: set by the driver for the job.
     platform::Sharing shareMode = platform::Sharing::None;
-    // One entry per piece; empty while the pass has no arrays. Entries are null until opened
-    // and hold the invalid-handle value after a failed open.
+    // One entry per piece, made by SetMethodParams and closed by CloseHandleArrays after each
+    // pass; empty while the pass has no arrays. Entries are null until opened and hold the
+    // invalid-handle value after a failed open.
     std::vector<FileHandle> inputHandles;
     std::vector<FileHandle> outputHandles;
+    // The success text or the message of the failure: set by whatever ends the job
+    // (SetResultText).
     std::u16string resultText;
     // Takes half of each large block's work (BlockTransforms.cpp). Kept from file to file and
     // joined when the work context is destroyed.
