@@ -5,6 +5,7 @@
 #include "format/BlockChunks.h"
 #include "format/BlockXor.h"
 #include "format/Crc32Algebra.h"
+#include "format/LittleEndian.h"
 #include "recovery/UnitChecksums.h"
 #include "platform/FileService.h"
 
@@ -99,10 +100,6 @@ bool InTwoHalves(EncDecWork& work, uint64_t start, const PartWork& partWork, uin
     return true;
 }
 
-void PutLittleEndian(uint8_t* out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // Raw of the block at `start` read through `file`, and, when `units` is given, the checksum of
 // each of its units as eight little-endian bytes.
 bool ReadBlockAt(EncDecWork& work, const FileHandle& file, uint64_t start, uint8_t* units,
@@ -115,7 +112,7 @@ bool ReadBlockAt(EncDecWork& work, const FileHandle& file, uint64_t start, uint8
             checksum.Add(data, chunk);
             for (uint64_t first = at; unit && first < at + chunk; unit += 8) {
                 const uint64_t end = UnitEnd(start, L, first);
-                PutLittleEndian(unit, UnitChecksum(data + (first - at), end - first));
+                StoreLittleEndian(unit, UnitChecksum(data + (first - at), end - first));
                 first = end;
             }
             return true;

@@ -12,23 +12,14 @@ namespace varnok {
 
 using namespace platform;
 
-namespace {
-
-int GiveUp(EncDecWork& work) {
-    work.inputHandle = work.outputHandle = nullptr;
-    return 0;
-}
-
-}  // namespace
-
 int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
-    if (!work.inputHandle) return GiveUp(work);
+    if (!work.inputHandle) return MethodFailed(work);
     // A check and a restore in place work on the file itself; a new output starts as a copy
     // of the whole file. Only the copy reports progress; the two blocks do not.
     if (checkOnly || work.overwrite) {
         work.outputHandle = work.inputHandle;
     } else if (!work.outputHandle || !CopyWholeFile(engine, work, work.fileSize)) {
-        return GiveUp(work);
+        return MethodFailed(work);
     }
 
     // The blocks lie where they are when the pass begins: bytes another program appends
@@ -39,27 +30,27 @@ int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
     uint64_t size = 0;
     if (!work.files->GetSize(output, size) || size < blockAndStamp ||
         (work.inPlace && !work.inPlace->SizeHolds(size))) {
-        return GiveUp(work);
+        return MethodFailed(work);
     }
     if (!work.files->Seek(output, 0, Origin::Begin) || TransformBlockBack(engine, work, checkOnly) != 1) {
-        return GiveUp(work);
+        return MethodFailed(work);
     }
     if (!work.files->Seek(output, static_cast<int64_t>(size - blockAndStamp), Origin::Begin) ||
         TransformBlockBack(engine, work, checkOnly) != 1) {
-        return GiveUp(work);
+        return MethodFailed(work);
     }
 
     const uint64_t stampAt = size - kTailStampSize;
     if (!work.files->Seek(output, static_cast<int64_t>(stampAt), Origin::Begin) ||
         work.files->Read(output, work.tail, kTailStampSize) != kTailStampSize) {
-        return GiveUp(work);
+        return MethodFailed(work);
     }
     work.tailFill = static_cast<int32_t>(kTailStampSize);
     // In place the stamp is cut off when the job commits (InPlaceJob.h).
     const bool cuts = !checkOnly && !work.overwrite;
     if (cuts && (!work.files->Seek(output, static_cast<int64_t>(stampAt), Origin::Begin) ||
                  !work.files->SetEnd(output))) {
-        return GiveUp(work);
+        return MethodFailed(work);
     }
     return TailStampMatches(work.tail, work.crcValue, work.method) ? 1 : 0;
 }

@@ -14,11 +14,6 @@ using namespace platform;
 
 namespace {
 
-int FailBlock(EncDecWork& work) {
-    work.inputHandle = work.outputHandle = nullptr;
-    return 0;
-}
-
 // The progress position after block k of 2N: the blocks share the bar evenly in place; after
 // a whole-file copy they share what the copy left.
 unsigned BlockPosition(const EncDecWork& work, bool copied, uint64_t k, uint64_t denominator) {
@@ -41,24 +36,29 @@ bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copi
     if (!work.files->GetSize(*work.outputHandle, size) || size < N * L + behind ||
         (work.inPlace && !work.inPlace->SizeHolds(size)) ||
         !work.files->Seek(*work.outputHandle, 0, Origin::Begin)) {
-        return FailBlock(work);
+        return MethodFailed(work);
     }
     for (uint64_t k = 1; k <= N; ++k) {
-        if (!transform(false)) return FailBlock(work);
+        if (!transform(false)) return MethodFailed(work);
         engine.Report(BlockPosition(work, copied, k, denominator));
     }
     if (!work.files->Seek(*work.outputHandle, static_cast<int64_t>(size - behind - N * L),
                           Origin::Begin)) {
-        return FailBlock(work);
+        return MethodFailed(work);
     }
     for (uint64_t k = N + 1; k <= 2 * N; ++k) {
-        if (!transform(k == 2 * N)) return FailBlock(work);
+        if (!transform(k == 2 * N)) return MethodFailed(work);
         engine.Report(BlockPosition(work, copied, k, denominator));
     }
     return true;
 }
 
 }  // namespace
+
+int MethodFailed(EncDecWork& work) {
+    work.inputHandle = work.outputHandle = nullptr;
+    return 0;
+}
 
 bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator) {
     FileSystem& files = *work.files;
@@ -102,7 +102,7 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     work.processedInPiece = 0;
     uint64_t size = 0;
     if (!work.inputHandle || !work.outputHandle || !work.files->GetSize(*work.inputHandle, size)) {
-        return FailBlock(work);
+        return MethodFailed(work);
     }
     work.endBlocks = EndBlocksFor(size);
     const uint64_t N = static_cast<uint64_t>(work.endBlocks);
@@ -112,7 +112,7 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     KeyStreamRaw(work);
     const uint64_t denominator = copied ? 4 * N * L + work.fileSize : 4 * N;
 
-    if (copied && !CopyWholeFile(engine, work, denominator)) return FailBlock(work);
+    if (copied && !CopyWholeFile(engine, work, denominator)) return MethodFailed(work);
     // In place the blocks were read for the recovery record before any was written, and
     // their checksum taken then; they are not folded again. After the last block the chain
     // value is never read again.
@@ -121,7 +121,7 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     if (!TransformEnds(engine, work, 0, copied, denominator, forward)) return 0;
     if (work.inPlace) {
         work.crcValue = work.inPlace->PlainChecksum();
-        if (!work.inPlace->AppendTrailer(work)) return FailBlock(work);
+        if (!work.inPlace->AppendTrailer(work)) return MethodFailed(work);
     } else if (WriteTrailer(work) <= 0) {
         return 0;
     }
@@ -131,12 +131,12 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
 
 int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     uint64_t size = 0;
-    if (!work.inputHandle || !work.files->GetSize(*work.inputHandle, size)) return FailBlock(work);
+    if (!work.inputHandle || !work.files->GetSize(*work.inputHandle, size)) return MethodFailed(work);
     const int trailer = ProbeTrailer(work);
     // Without a readable record the check cannot match: stop before reading any block.
-    if (trailer <= 0) return FailBlock(work);
+    if (trailer <= 0) return MethodFailed(work);
     work.endBlocks = CountEndBlocks(work);
-    if (work.endBlocks <= 0) return FailBlock(work);
+    if (work.endBlocks <= 0) return MethodFailed(work);
     const uint64_t N = static_cast<uint64_t>(work.endBlocks);
     const uint64_t L = work.blockLength;
     const bool copied = !checkOnly && !work.overwrite;
@@ -145,9 +145,9 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     if (checkOnly) {
         work.outputHandle = work.inputHandle;
     } else if (copied && !CopyWholeFile(engine, work, denominator)) {
-        return FailBlock(work);
+        return MethodFailed(work);
     }
-    if (!work.outputHandle) return FailBlock(work);
+    if (!work.outputHandle) return MethodFailed(work);
     const uint64_t behind = static_cast<uint64_t>(trailer);
     if (checkOnly) {
         uint32_t previousRaw = KeyStreamRaw(work);
@@ -175,7 +175,7 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     // In place the trailer is cut off, and the file moved to its name without ".vnv", when
     // the job commits (InPlaceJob.h).
     if (!copied) return 1;
-    return work.files->SetEnd(*work.outputHandle) ? 1 : FailBlock(work);
+    return work.files->SetEnd(*work.outputHandle) ? 1 : MethodFailed(work);
 }
 
 }  // namespace varnok

@@ -22,6 +22,10 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work);
 // returns 1 only when the record matches the recomputed checksum, count and method.
 int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly);
 
+// Ends a method that failed: the pass's handle pointers are cleared (the driver closes the
+// handles and rolls the job back). Returns 0, the methods' failure.
+int MethodFailed(EncDecWork& work);
+
 // Copies the whole work file to the output in blockLength chunks (by the kernel where it can,
 // through dataBuffer otherwise), reporting progress against denominator before each chunk.
 // Returns false on a short read or write.

@@ -14,7 +14,7 @@ struct MethodParams {
     uint64_t StrideLength() const { return blockLength * blocksPerStride; }
 };
 
-inline MethodParams ParamsFor(int32_t method) {
+constexpr MethodParams ParamsFor(int32_t method) {
     switch (method) {
         case kMethodEarliest: return {1'024, 10'000};
         case kMethod0: return {10'240, 1'000};
@@ -22,5 +22,12 @@ inline MethodParams ParamsFor(int32_t method) {
         default: return {10'240'000, 2};
     }
 }
+
+inline constexpr uint64_t kMethod3BlockLength = ParamsFor(kMethod3).blockLength;
+
+// Every block fits the work buffers.
+static_assert(ParamsFor(kMethodEarliest).blockLength <= kBufferSize &&
+              ParamsFor(kMethod0).blockLength <= kBufferSize &&
+              ParamsFor(kMethod1).blockLength <= kBufferSize && kMethod3BlockLength <= kBufferSize);
 
 }  // namespace varnok

@@ -11,12 +11,12 @@
 
 #include <cstdint>
 
+#include "format/MethodParams.h"
 #include "job/JobRecords.h"
 
 namespace varnok {
 
 inline constexpr int kTrailerSize = 32;
-inline constexpr uint64_t kMethod3BlockLength = 10'240'000;
 
 // N for content of the given size: one hundredth of it in whole 10,240,000-byte blocks, at
 // least 1 and at most 255 (the record stores N in one byte, so larger files are scrambled with

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/NameReservation.h"
+
 namespace varnok::platform {
 
 bool SystemFileSystem::Noted(bool ok) {

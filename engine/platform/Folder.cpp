@@ -11,7 +11,6 @@
 #include <cerrno>
 
 #include "platform/Text.h"
-#include "platform/NameReservation.h"
 #include "platform/SystemCalls.h"
 
 namespace varnok::platform {
@@ -138,16 +137,6 @@ FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
         if (handle.IsOpen() || LastError() != EEXIST) return handle;
     }
     return FileHandle::InvalidValue();
-}
-
-bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::u16string& to) {
-    std::string source, target;
-    if (!Usable(folder) || !SystemName(from, source) || !SystemName(to, target)) return false;
-    const int at = folder.fd();
-    if (renameat2(at, source.c_str(), at, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
-    // The file system cannot rename without replacing (NameReservation.h).
-    return MoveOverReservation(folder, from, to);
 }
 
 bool Remove(const Folder& folder, const std::u16string& name) {

@@ -81,8 +81,8 @@ FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
                         const std::u16string& suffix, std::u16string& name);
 // `count` random letters and digits (empty when the system gives no random bytes).
 std::u16string RandomLetters(size_t count);
-// Moves a name to another in the same folder; never replaces anything there (EEXIST).
-bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::u16string& to);
+// MoveNoReplace, the move within a folder that never replaces anything, is in
+// NameReservation.h beside its fallback.
 // Removes a name (never a folder).
 bool Remove(const Folder& folder, const std::u16string& name);
 // Makes the names in the folder durable.

@@ -124,4 +124,15 @@ bool MoveOverReservation(const Folder& folder, const std::u16string& from,
     return Fail(code);
 }
 
+bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::u16string& to) {
+    std::string source, target;
+    if (!folder.IsOpen()) return Fail(EBADF);
+    if (!SystemName(from, source) || !SystemName(to, target)) return false;
+    const int at = folder.fd();
+    if (renameat2(at, source.c_str(), at, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return Fail(errno);
+    // The file system cannot rename without replacing.
+    return MoveOverReservation(folder, from, to);
+}
+
 }  // namespace varnok::platform

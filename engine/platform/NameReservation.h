@@ -17,6 +17,11 @@
 
 namespace varnok::platform {
 
+// Moves a name to another in the same folder; never replaces anything there (EEXIST). Where the
+// file system cannot rename without replacing, it moves over a reservation
+// (MoveOverReservation).
+bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::u16string& to);
+
 // Creates a reservation under `name` (EEXIST when anything is there).
 bool ReserveName(const Folder& folder, const std::u16string& name);
 

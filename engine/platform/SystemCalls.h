@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "platform/FileService.h"
+namespace varnok::platform {
+class FileHandle;  // FileService.h
+}
 
 namespace varnok::platform::detail {
 

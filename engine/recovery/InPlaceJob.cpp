@@ -401,7 +401,7 @@ bool InPlaceJob::Abort(CEncDec& engine, EncDecWork& work) {
     // The job knows what it did: any state it can leave is rolled back, a cut included.
     if (recordFile.IsOpen() && StageOf(*work.files, record_, file_, name) != JobStage::Unknown) {
         done = RecoverWithRecord(engine, work, record_, file_, recordFile, headerLength_,
-                                 recordName_, name, false) == WalkResult::Done;
+                                 recordName_, false) == WalkResult::Done;
     }
     file_.Close();
     return done;

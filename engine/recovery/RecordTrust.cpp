@@ -16,9 +16,6 @@ using namespace platform;
 
 namespace {
 
-// The fixed part, four runs, two names and 32 end bytes, and the header's own checksum.
-constexpr size_t kLongestHeader = kRecordFixedHeader + 4 * 24 + 2 * 255 + 32 + 8;
-
 constexpr uint32_t kWritableByOthers = S_IWGRP | S_IWOTH;
 
 RecordCheck Ignore(EncDecWork& work, const std::u16string& name, std::u16string reason) {
@@ -81,7 +78,7 @@ RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, const Work
     // What was opened, not only what the look-up saw: the name may have changed in between.
     if (const char16_t* reason = untrusted(opened)) return Ignore(work, name, reason);
 
-    uint8_t bytes[kLongestHeader];
+    uint8_t bytes[kRecordLongestHeader];
     SetLastError(0);
     const size_t got = files.ReadAt(file, bytes, sizeof bytes, 0);
     if (got < sizeof bytes && got < opened.size && LastError() != 0) return RecordCheck::Failed;

@@ -226,7 +226,7 @@ int Finish(CEncDec& engine, EncDecWork& work, const Subject& subject, Found& fou
     if (stage == JobStage::Unknown) return Refuse(work, msg::kRecoveryRecordMismatch);
     const bool after = stage == JobStage::After;
     switch (RecoverWithRecord(engine, work, record, file, now.file, now.headerLength, now.name,
-                              found.name, after)) {
+                              after)) {
         case WalkResult::Done:
             // A move cut off where names are reserved first leaves a reservation under the
             // name the file does not have.

@@ -69,8 +69,15 @@ struct RecoveryRecord {
 };
 
 inline constexpr size_t kRecordFixedHeader = 88;
+inline constexpr size_t kRecordRunBytes = 24;
 inline constexpr size_t kRecordMaxRuns = 4;
+inline constexpr size_t kRecordMaxNameBytes = 255;
 inline constexpr size_t kRecordMaxEndBytes = 32;
+// The longest header H: the fixed part, every run, two names of the longest, the most end
+// bytes, and the header's own checksum.
+inline constexpr size_t kRecordLongestHeader = kRecordFixedHeader +
+                                               kRecordRunBytes * kRecordMaxRuns +
+                                               2 * kRecordMaxNameBytes + kRecordMaxEndBytes + 8;
 
 // The total unit count of the record's regions, or false when the runs do not describe regions
 // of the job (overlapping, past the content, too many).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "format/LittleEndian.h"
 #include "format/BlockChunks.h"
 #include "format/BlockXor.h"
 #include "format/Crc32Algebra.h"
@@ -16,12 +17,6 @@ namespace varnok {
 using namespace platform;
 
 namespace {
-
-uint64_t LittleEndian64(const uint8_t* bytes) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
 
 // Whether the file holds the record's end bytes at `offset`.
 bool EndBytesAt(FileSystem& files, const FileHandle& file, const RecoveryRecord& record,
@@ -71,44 +66,24 @@ bool PutEnd(EncDecWork& work, const RecoveryRecord& record, const FileHandle& fi
     return size != after || files.WriteAt(file, end.data(), end.size(), after) == end.size();
 }
 
-}  // namespace
+// One region of a walk, unit by unit (WalkRegions).
+struct RegionWalk {
+    FileSystem& files;
+    const FileHandle& file;
+    bool scramble;
+    uint64_t blockLength;
+    bool toAfter;
+    bool apply;
 
-WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
-                       const FileHandle& file, const FileHandle& recordFile,
-                       uint64_t headerLength, bool toAfter, bool apply, unsigned fromPercent,
-                       unsigned toPercent, bool* rewrites, uint32_t* plainChecksum) {
-    FileSystem& files = *work.files;
-    const uint64_t L = record.blockLength;
-    const bool scramble = record.kind == kScramble;
-    work.method = record.method;
-    work.blockLength = L;
-    BuildKeyStream(work);
-    // `other` starts as the chain value of the region at hand (the key stream for the first);
-    // XORed with the region it holds each unit's other state, and it ends up holding the chain
-    // value for the next region.
-    uint8_t* other = work.keyBuffer.get();
-    uint8_t* data = work.dataBuffer.get();
-    std::vector<uint8_t> stored;
-    uint64_t storedChecksum = 0;
-    uint64_t unitBase = 0;
-    if (rewrites) *rewrites = false;
-    if (plainChecksum && !work.crc.HasTable()) work.crc.BuildTable();
-    uint32_t plainValue = 0xFFFFFFFFu;
-    const uint64_t regions = record.RegionCount();
-    for (uint64_t i = 0; i < regions; ++i) {
-        engine.Report(static_cast<unsigned>(fromPercent + (toPercent - fromPercent) * i / regions));
-        const uint64_t start = record.RegionStart(i);
-        const uint64_t units = UnitCount(start, L);
-        stored.resize(static_cast<size_t>(8 * units));
-        if (files.ReadAt(recordFile, stored.data(), stored.size(), headerLength + 8 * unitBase) !=
-                stored.size() ||
-            files.ReadAt(file, data, static_cast<size_t>(L), start) != L) {
-            return WalkResult::Failed;
-        }
-        storedChecksum = ContinueUnitChecksum(storedChecksum, stored.data(), stored.size());
-        XorInto(other, data, static_cast<size_t>(L));
-        work.keyStreamHeld.held = false;  // keyBuffer holds chain values from here on
-
+    // The units of the region at `start`, read into `data`, with `other` holding each unit's
+    // other state: each must match its stored checksum in one state or the other. With `apply`
+    // the units not in the state asked for are written in it, in as few writes as there are
+    // runs of them; `other` ends up holding the chain value for the next region. The content
+    // the job stands for is folded into `plain` when given; `rewrites` tells whether any unit
+    // is not in the state asked for.
+    WalkResult Units(uint64_t start, const std::vector<uint8_t>& stored, uint8_t* data,
+                     uint8_t* other, BlockChecksum* plain, bool& rewrites) const {
+        const uint64_t L = blockLength;
         uint64_t dirtyFrom = 0, dirtyTo = 0;  // units rewritten, as one range of the region
         const auto flush = [&] {
             const size_t count = static_cast<size_t>(dirtyTo - dirtyFrom);
@@ -117,12 +92,12 @@ WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& 
             dirtyFrom = dirtyTo = 0;
             return ok;
         };
-        BlockChecksum plain(work.crc, 0);
+        const uint64_t units = stored.size() / 8;
         uint64_t at = 0;
         for (uint64_t u = 0; u < units; ++u) {
             const uint64_t end = UnitEnd(start, L, at);
             const size_t n = static_cast<size_t>(end - at);
-            const uint64_t want = LittleEndian64(stored.data() + 8 * u);
+            const uint64_t want = LoadLittleEndian(stored.data() + 8 * u);
             // Either state: a match of the other one as well would take a 64-bit coincidence
             // (or a zero chain value, when both states are the same bytes).
             const bool isBefore = UnitChecksum(data + at, n) == want;
@@ -130,9 +105,9 @@ WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& 
             // The next chain value is the region after a scramble, before a restore; the
             // content the job stands for (before a scramble, after a restore) is the other.
             const bool nextIsOther = scramble == isBefore;
-            if (plainChecksum) plain.Add((nextIsOther ? data : other) + at, n);
+            if (plain) plain->Add((nextIsOther ? data : other) + at, n);
             const bool rewrite = toAfter == isBefore;
-            if (rewrite && rewrites) *rewrites = true;
+            rewrites |= rewrite;
             if (apply && rewrite) {
                 if (nextIsOther) {
                     std::memcpy(data + at, other + at, n);
@@ -150,8 +125,55 @@ WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& 
             at = end;
         }
         if (apply && !flush()) return WalkResult::Failed;
+        return WalkResult::Done;
+    }
+};
+
+}  // namespace
+
+WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
+                       const FileHandle& file, const FileHandle& recordFile,
+                       uint64_t headerLength, bool toAfter, bool apply, unsigned fromPercent,
+                       unsigned toPercent, bool* rewrites, uint32_t* plainChecksum) {
+    FileSystem& files = *work.files;
+    const uint64_t L = record.blockLength;
+    work.method = record.method;
+    work.blockLength = L;
+    BuildKeyStream(work);
+    // `other` starts as the chain value of the region at hand (the key stream for the first);
+    // XORed with the region it holds each unit's other state, and it ends up holding the chain
+    // value for the next region.
+    uint8_t* other = work.keyBuffer.get();
+    uint8_t* data = work.dataBuffer.get();
+    std::vector<uint8_t> stored;
+    uint64_t storedChecksum = 0;
+    uint64_t unitBase = 0;
+    if (rewrites) *rewrites = false;
+    if (plainChecksum && !work.crc.HasTable()) work.crc.BuildTable();
+    uint32_t plainValue = 0xFFFFFFFFu;
+    const RegionWalk walk{files, file, record.kind == kScramble, L, toAfter, apply};
+    const uint64_t regions = record.RegionCount();
+    for (uint64_t i = 0; i < regions; ++i) {
+        engine.Report(static_cast<unsigned>(fromPercent + (toPercent - fromPercent) * i / regions));
+        const uint64_t start = record.RegionStart(i);
+        stored.resize(static_cast<size_t>(8 * UnitCount(start, L)));
+        if (files.ReadAt(recordFile, stored.data(), stored.size(), headerLength + 8 * unitBase) !=
+                stored.size() ||
+            files.ReadAt(file, data, static_cast<size_t>(L), start) != L) {
+            return WalkResult::Failed;
+        }
+        storedChecksum = ContinueUnitChecksum(storedChecksum, stored.data(), stored.size());
+        XorInto(other, data, static_cast<size_t>(L));
+        work.keyStreamHeld.held = false;  // keyBuffer holds chain values from here on
+
+        BlockChecksum plain(work.crc, 0);
+        bool regionRewrites = false;
+        const WalkResult walked = walk.Units(start, stored, data, other,
+                                             plainChecksum ? &plain : nullptr, regionRewrites);
+        if (walked != WalkResult::Done) return walked;
+        if (rewrites && regionRewrites) *rewrites = true;
         if (plainChecksum) plainValue = UpdateFromRaw(plainValue, ~plain.Value(), L);
-        unitBase += units;
+        unitBase += stored.size() / 8;
     }
     if (storedChecksum != record.unitsChecksum) return WalkResult::Unverifiable;
     if (plainChecksum) *plainChecksum = plainValue;
@@ -179,7 +201,7 @@ JobStage StageOf(FileSystem& files, const RecoveryRecord& record, const FileHand
 WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                              const FileHandle& file, const FileHandle& recordFile,
                              uint64_t headerLength, const std::u16string& recordName,
-                             const std::u16string& currentName, bool toAfter) {
+                             bool toAfter) {
     FileSystem& files = *work.files;
     bool rewrites = false;
     uint32_t plainChecksum = 0;
@@ -197,11 +219,6 @@ WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRe
     }
     if (walked != WalkResult::Done) return walked;
     if (!PutEnd(work, record, file, toAfter) || !files.Sync(file)) return WalkResult::Failed;
-    const std::u16string& name = toAfter ? record.nameAfter : record.nameBefore;
-    if (name != currentName && (!files.MoveNoReplace(work.folder, currentName, name) ||
-                                !files.SyncFolder(work.folder))) {
-        return WalkResult::Failed;
-    }
     // A record left behind is found, walked without a change and removed by the next job.
     files.Remove(work.folder, recordName);
     return WalkResult::Done;

@@ -57,12 +57,13 @@ JobStage StageOf(platform::FileSystem& files, const RecoveryRecord& record, cons
 
 // The whole recovery of a file whose record has been read and whose lock is held: the walk
 // without writing (which also checks that the record's end bytes carry the checksum of the
-// content), the walk that writes, the end bytes and size, a sync, the name (when the file must
-// move back or on, in the job's folder), and the removal of the record `recordName`.
-// `currentName` is the file's name now.
+// content), the walk that writes, the end bytes and size, a sync, and the removal of the record
+// `recordName`. The file keeps its name: a job's move is its point of no return (StageOf), so a
+// file under its name before the job goes back to its state before, and one under its name
+// after goes on to its state after.
 WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                              const FileHandle& file, const FileHandle& recordFile,
                              uint64_t headerLength, const std::u16string& recordName,
-                             const std::u16string& currentName, bool toAfter);
+                             bool toAfter);
 
 }  // namespace varnok

@@ -13,6 +13,7 @@
 #include "EngineRunner.h"
 #include "TestFiles.h"
 #include "platform/Folder.h"
+#include "platform/NameReservation.h"
 #include "platform/Permissions.h"
 
 namespace varnok::test {
