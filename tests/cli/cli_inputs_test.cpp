@@ -23,8 +23,8 @@
 #include "StandardStreams.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
-#include "fixtures/OlderLayoutWriter.h"
-#include "fixtures/PieceSplitter.h"
+#include "OlderLayoutWriter.h"
+#include "PieceSplitter.h"
 
 namespace varnok::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "CliProcess.h"
 #include "TestFiles.h"
-#include "fixtures/OlderLayoutWriter.h"
-#include "fixtures/PieceSplitter.h"
+#include "OlderLayoutWriter.h"
+#include "PieceSplitter.h"
 
 namespace varnok::test {
 namespace {

@@ -157,6 +157,7 @@ TEST_F(SharedFolder, WhatAnotherUserPlantsNeverTouchesTheFileNorBlocksItsJobs) {
         // Nothing of the owner's is left beside the file.
         EXPECT_EQ(Snapshot(Shared()).size(), planted.regular ? 2u : 1u) << c.what;
 
+#ifdef VARNOK_APP_BINARY
         // The desktop program's command for file managers, without a display.
         const ProcessRun encrypted =
             RunProcess({"setpriv", "--reuid=" + std::to_string(kFileOwner),
@@ -170,6 +171,7 @@ TEST_F(SharedFolder, WhatAnotherUserPlantsNeverTouchesTheFileNorBlocksItsJobs) {
         run = AsOwner({"restore", Video() + ".vnv"});
         EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.out << run.err;
         ExpectFileAsItWas(c.what);
+#endif
 
         ASSERT_TRUE(AsUser(kOtherUser, [&] {
             return rmdir(Record().c_str()) == 0 || std::remove(Record().c_str()) == 0;

@@ -24,8 +24,8 @@
 #include "job/Messages.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "fixtures/CaseStep.h"
-#include "fixtures/InPlaceScenarios.h"
+#include "CaseStep.h"
+#include "InPlaceScenarios.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
 

@@ -20,8 +20,8 @@
 #include "job/Messages.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "fixtures/CaseStep.h"
-#include "fixtures/InPlaceScenarios.h"
+#include "CaseStep.h"
+#include "InPlaceScenarios.h"
 
 namespace varnok::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "format/Crc32.h"
 #include "job/Driver.h"
 #include "EngineRunner.h"
-#include "fixtures/OlderLayoutWriter.h"
+#include "OlderLayoutWriter.h"
 #include "job/Messages.h"
 #include "TestFiles.h"
 #include "format/Trailer.h"

@@ -17,7 +17,7 @@
 #include "FaultyFiles.h"
 #include "job/Messages.h"
 #include "TestFiles.h"
-#include "fixtures/CaseStep.h"
+#include "CaseStep.h"
 
 namespace varnok::test {
 namespace {

@@ -1,6 +1,7 @@
 // Restore and check of the layouts earlier releases wrote (methods -1, 0, 1 and 2), whole and in
-// numbered pieces. The files are made by the tests' own writer (fixtures/), the exact inverse of
-// the restore, and every job runs through the engine's entry point as a caller runs it.
+// numbered pieces. The files are made by the tests' own writer (OlderLayoutWriter.h), the exact
+// inverse of the restore, and every job runs through the engine's entry point as a caller runs
+// it.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,8 +12,8 @@
 #include "job/Driver.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "fixtures/OlderLayoutWriter.h"
-#include "fixtures/PieceSplitter.h"
+#include "OlderLayoutWriter.h"
+#include "PieceSplitter.h"
 
 namespace varnok::test {
 namespace {

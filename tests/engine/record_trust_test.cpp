@@ -21,7 +21,7 @@
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
 #include "TestFiles.h"
-#include "fixtures/InPlaceScenarios.h"
+#include "InPlaceScenarios.h"
 
 namespace varnok::test {
 namespace {

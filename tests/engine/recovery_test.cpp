@@ -19,7 +19,7 @@
 #include "recovery/SideFiles.h"
 #include "TestFiles.h"
 #include "recovery/UnitChecksums.h"
-#include "fixtures/InPlaceScenarios.h"
+#include "InPlaceScenarios.h"
 
 namespace varnok::test {
 namespace {
