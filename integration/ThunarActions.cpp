@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 namespace varnok::integration {
 
 namespace {
@@ -19,25 +21,11 @@ std::string EscapeXmlText(std::string_view text) {
     return escaped;
 }
 
-// Appends the UTF-8 form of a character reference's code point.
+// Appends the UTF-8 form of a character reference's code point. XML has no character 0; the
+// range is checked before the value is narrowed, and AppendUtf8 refuses the surrogates.
 bool AppendCodePoint(unsigned long cp, std::string& out) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return true;
+    if (cp == 0 || cp > 0x10FFFF) return false;
+    return AppendUtf8(static_cast<char32_t>(cp), out);
 }
 
 // A forward-only reader of the document that reports the line of its position on failure.
