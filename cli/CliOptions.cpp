@@ -86,82 +86,101 @@ bool IsOption(const std::string& arg, const std::string& name) {
     return arg == name || arg.rfind(name + "=", 0) == 0;
 }
 
-}  // namespace
+// What the arguments read so far have given.
+struct Seen {
+    bool command = false;
+    bool outputMode = false;
+    bool passwordFile = false;
+    bool filesOnly = false;  // after "--": every argument is a FILE
+};
 
-bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
-                      std::string& error) {
-    options = CliOptions();
-    bool commandSeen = false;
-    bool outputModeSeen = false;
-    bool passwordSeen = false;
-    bool filesOnly = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!filesOnly && (arg == "--help" || arg == "-h")) {
-            options.action = CliOptions::Action::Help;
-            return true;
-        }
-        if (!filesOnly && arg == "--version") {
-            options.action = CliOptions::Action::Version;
-            return true;
-        }
-        if (!commandSeen) {
-            if (arg == "scramble") {
-                options.kind = kScramble;
-            } else if (arg == "restore") {
-                options.kind = kRestore;
-            } else if (arg == "check") {
-                options.kind = kCheck;
-            } else if (arg == "recover") {
-                options.kind = kCheck;
-                options.recover = true;
-            } else {
-                error = arg.empty() ? "missing command" : "unknown command '" + arg + "'";
-                return false;
-            }
-            commandSeen = true;
-            continue;
-        }
-        if (filesOnly || arg == "-" || arg.empty() || arg[0] != '-') {
-            options.files.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            filesOnly = true;
-            continue;
-        }
-        if (arg == "-z" || arg == "--null") {
-            options.nullTerminated = true;
-            continue;
-        }
-        OutputMode mode;
-        if (arg == "--overwrite") {
-            mode = OutputMode::Overwrite;
-        } else if (arg == "--same-folder") {
-            mode = OutputMode::SameFolder;
-        } else if (IsOption(arg, "--output-dir")) {
-            if (!TakeValue(args, i, "--output-dir", options.outputDir, error)) return false;
-            mode = OutputMode::OutputFolder;
-        } else if (IsOption(arg, "--password-file")) {
-            if (passwordSeen) {
-                error = "--password-file given twice";
-                return false;
-            }
-            passwordSeen = true;
-            if (!TakeValue(args, i, "--password-file", options.passwordFile, error)) return false;
-            continue;
-        } else {
-            error = "unknown option '" + arg + "'";
-            return false;
-        }
-        if (outputModeSeen) {
-            error = "choose one of --overwrite, --same-folder and --output-dir";
-            return false;
-        }
-        outputModeSeen = true;
-        options.outputMode = mode;
+// --help, -h and --version end the reading wherever they stand before "--".
+bool ReadInformationRequest(const std::string& arg, CliOptions& options) {
+    if (arg == "--help" || arg == "-h") {
+        options.action = CliOptions::Action::Help;
+        return true;
     }
-    if (!commandSeen) {
+    if (arg == "--version") {
+        options.action = CliOptions::Action::Version;
+        return true;
+    }
+    return false;
+}
+
+// The command word, which comes first.
+bool ReadCommand(const std::string& arg, CliOptions& options, std::string& error) {
+    struct Command {
+        const char* word;
+        int32_t kind;
+        bool recover;
+    };
+    static constexpr Command kCommands[] = {
+        {"scramble", kScramble, false},
+        {"restore", kRestore, false},
+        {"check", kCheck, false},
+        {"recover", kCheck, true},  // a check that only finishes interrupted jobs
+    };
+    for (const Command& command : kCommands) {
+        if (arg != command.word) continue;
+        options.kind = command.kind;
+        options.recover = command.recover;
+        return true;
+    }
+    error = arg.empty() ? "missing command" : "unknown command '" + arg + "'";
+    return false;
+}
+
+// Neither a lone "-" nor an empty argument is an option: both are FILEs.
+bool IsFile(const std::string& arg) { return arg == "-" || arg.empty() || arg[0] != '-'; }
+
+// --overwrite, --same-folder and --output-dir exclude one another.
+bool SetOutputMode(OutputMode mode, CliOptions& options, Seen& seen, std::string& error) {
+    if (seen.outputMode) {
+        error = "choose one of --overwrite, --same-folder and --output-dir";
+        return false;
+    }
+    seen.outputMode = true;
+    options.outputMode = mode;
+    return true;
+}
+
+bool ReadPasswordFile(const std::vector<std::string>& args, size_t& i, CliOptions& options,
+                      Seen& seen, std::string& error) {
+    if (seen.passwordFile) {
+        error = "--password-file given twice";
+        return false;
+    }
+    seen.passwordFile = true;
+    return TakeValue(args, i, "--password-file", options.passwordFile, error);
+}
+
+// An argument after the command that starts with '-'; one with a value moves `i` past it when
+// the value is the next argument.
+bool ReadOption(const std::vector<std::string>& args, size_t& i, CliOptions& options, Seen& seen,
+                std::string& error) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+        seen.filesOnly = true;
+        return true;
+    }
+    if (arg == "-z" || arg == "--null") {
+        options.nullTerminated = true;
+        return true;
+    }
+    if (arg == "--overwrite") return SetOutputMode(OutputMode::Overwrite, options, seen, error);
+    if (arg == "--same-folder") return SetOutputMode(OutputMode::SameFolder, options, seen, error);
+    if (IsOption(arg, "--output-dir")) {
+        return TakeValue(args, i, "--output-dir", options.outputDir, error) &&
+               SetOutputMode(OutputMode::OutputFolder, options, seen, error);
+    }
+    if (IsOption(arg, "--password-file")) return ReadPasswordFile(args, i, options, seen, error);
+    error = "unknown option '" + arg + "'";
+    return false;
+}
+
+// What every command line needs once all of it is read.
+bool CheckComplete(const CliOptions& options, const Seen& seen, std::string& error) {
+    if (!seen.command) {
         error = "missing command";
         return false;
     }
@@ -170,6 +189,27 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions& options,
+                      std::string& error) {
+    options = CliOptions();
+    Seen seen;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!seen.filesOnly && ReadInformationRequest(arg, options)) return true;
+        if (!seen.command) {
+            if (!ReadCommand(arg, options, error)) return false;
+            seen.command = true;
+        } else if (seen.filesOnly || IsFile(arg)) {
+            options.files.push_back(arg);
+        } else if (!ReadOption(args, i, options, seen, error)) {
+            return false;
+        }
+    }
+    return CheckComplete(options, seen, error);
 }
 
 }  // namespace varnok::cli

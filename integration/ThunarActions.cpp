@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Text.h"
+
 namespace varnok::integration {
 
 namespace {
@@ -19,25 +21,11 @@ std::string EscapeXmlText(std::string_view text) {
     return escaped;
 }
 
-// Appends the UTF-8 form of a character reference's code point.
+// Appends the UTF-8 form of a character reference's code point. XML has no character 0; the
+// range is checked before the value is narrowed, and AppendUtf8 refuses the surrogates.
 bool AppendCodePoint(unsigned long cp, std::string& out) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return true;
+    if (cp == 0 || cp > 0x10FFFF) return false;
+    return AppendUtf8(static_cast<char32_t>(cp), out);
 }
 
 // A forward-only reader of the document that reports the line of its position on failure.
@@ -50,6 +38,7 @@ public:
     bool LooksAt(std::string_view s) const { return doc_.substr(pos_, s.size()) == s; }
     char Peek() const { return pos_ < doc_.size() ? doc_[pos_] : '\0'; }
     void Skip(size_t n) { pos_ = std::min(doc_.size(), pos_ + n); }
+    std::string_view Slice(size_t begin, size_t end) const { return doc_.substr(begin, end - begin); }
 
     void SkipSpace() {
         while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')) {
@@ -189,6 +178,167 @@ bool SkipMisc(Reader& r, bool doctypeAllowed, std::string& error) {
     }
 }
 
+// One piece of the content inside the root element.
+struct Content {
+    enum class Kind { Text, StartTag, EndTag };
+    Kind kind = Kind::Text;
+    size_t begin = 0;           // where it starts: a tag's '<'
+    std::string_view name;      // a tag's element name
+    bool emptyElement = false;  // a start tag written <name/>
+    std::string_view text;      // character data as written
+    bool cdata = false;         // the text is a CDATA section's, whose '&' starts no entity
+};
+
+// Reads the next piece of content inside the root, passing over comments and processing
+// instructions. The document must not end before the root does.
+bool ReadContent(Reader& r, Content& item, std::string& error) {
+    while (true) {
+        if (r.AtEnd()) return r.Fail(error, "the document ends inside <actions>");
+        if (r.LooksAt("<!--")) {
+            if (!r.SkipPast("-->", error, "comment")) return false;
+        } else if (r.LooksAt("<?")) {
+            if (!r.SkipPast("?>", error, "processing instruction")) return false;
+        } else {
+            break;
+        }
+    }
+    item = Content();
+    item.begin = r.Pos();
+    if (r.LooksAt("<![CDATA[")) {
+        if (!r.SkipPast("]]>", error, "CDATA section")) return false;
+        item.text = r.Slice(item.begin + 9, r.Pos() - 3);
+        item.cdata = true;
+    } else if (r.LooksAt("</")) {
+        item.kind = Content::Kind::EndTag;
+        r.Skip(2);
+        item.name = r.Name();
+        r.SkipSpace();
+        if (r.Peek() != '>') return r.Fail(error, "malformed end tag");
+        r.Skip(1);
+    } else if (r.Peek() == '<') {
+        item.kind = Content::Kind::StartTag;
+        r.Skip(1);
+        item.name = r.Name();
+        if (item.name.empty()) return r.Fail(error, "malformed tag");
+        if (!r.SkipAttributes(item.emptyElement, error)) return false;
+    } else {
+        while (!r.AtEnd() && r.Peek() != '<') r.Skip(1);
+        item.text = r.Slice(item.begin, r.Pos());
+    }
+    return true;
+}
+
+// Checks that an end tag closes `open`, the innermost element still open.
+bool CheckEndTag(const Reader& r, const Content& endTag, std::string_view open, std::string& error) {
+    if (endTag.name == open) return true;
+    return r.Fail(error, "</" + std::string(endTag.name) + "> closes <" + std::string(open) + ">");
+}
+
+// Appends text as written, for DecodeText; a CDATA section's ampersands are escaped so that
+// decoding leaves them as they are.
+void AppendRawText(const Content& item, std::string& raw) {
+    if (!item.cdata) {
+        raw += item.text;
+        return;
+    }
+    for (const char c : item.text) {
+        if (c == '&') raw += "&amp;";
+        else raw += c;
+    }
+}
+
+// The rest of an element whose start tag was just read, up to and including its end tag. The
+// text in it, at every depth, is appended to `raw` when one is given.
+bool ReadElementBody(Reader& r, std::string_view name, std::string* raw, std::string& error) {
+    // The open elements, innermost last; a loop rather than recursion, for any depth.
+    std::vector<std::string_view> open = {name};
+    while (!open.empty()) {
+        Content item;
+        if (!ReadContent(r, item, error)) return false;
+        switch (item.kind) {
+            case Content::Kind::Text:
+                if (raw != nullptr) AppendRawText(item, *raw);
+                break;
+            case Content::Kind::StartTag:
+                if (!item.emptyElement) open.push_back(item.name);
+                break;
+            case Content::Kind::EndTag:
+                if (!CheckEndTag(r, item, open.back(), error)) return false;
+                open.pop_back();
+                break;
+        }
+    }
+    return true;
+}
+
+// An action's <unique-id>, whose start tag was just read: its text, entities replaced, is
+// added to the action's id.
+bool ReadUniqueId(Reader& r, ThunarLayout::Action& action, std::string& error) {
+    std::string raw;
+    if (!ReadElementBody(r, "unique-id", &raw, error)) return false;
+    if (!DecodeText(raw, action.uniqueId)) return r.Fail(error, "unknown entity");
+    return true;
+}
+
+// The children of an <action> up to its end tag. Only <unique-id> is read; the other fields
+// are passed over.
+bool ReadActionFields(Reader& r, ThunarLayout::Action& action, std::string& error) {
+    while (true) {
+        Content item;
+        if (!ReadContent(r, item, error)) return false;
+        if (item.kind == Content::Kind::EndTag) return CheckEndTag(r, item, "action", error);
+        if (item.kind != Content::Kind::StartTag || item.emptyElement) continue;
+        const bool read = item.name == "unique-id" ? ReadUniqueId(r, action, error)
+                                                   : ReadElementBody(r, item.name, nullptr, error);
+        if (!read) return false;
+    }
+}
+
+// An <action> child of the root, whose start tag was just read: its span and its unique id.
+bool ReadAction(Reader& r, const Content& startTag, ThunarLayout& layout, std::string& error) {
+    ThunarLayout::Action action;
+    action.begin = startTag.begin;
+    if (!startTag.emptyElement && !ReadActionFields(r, action, error)) return false;
+    action.end = r.Pos();
+    layout.actions.push_back(std::move(action));
+    return true;
+}
+
+// The root's children up to and including </actions>. Elements other than <action> are
+// passed over.
+bool ReadActions(Reader& r, ThunarLayout& layout, std::string& error) {
+    while (true) {
+        Content item;
+        if (!ReadContent(r, item, error)) return false;
+        if (item.kind == Content::Kind::EndTag) {
+            if (!CheckEndTag(r, item, "actions", error)) return false;
+            layout.rootCloseBegin = item.begin;
+            return true;
+        }
+        if (item.kind != Content::Kind::StartTag) continue;
+        if (item.name == "action") {
+            if (!ReadAction(r, item, layout, error)) return false;
+        } else if (!item.emptyElement && !ReadElementBody(r, item.name, nullptr, error)) {
+            return false;
+        }
+    }
+}
+
+// The root element, <actions/> or <actions> with its children.
+bool ReadRoot(Reader& r, ThunarLayout& layout, std::string& error) {
+    if (r.Peek() != '<') return r.Fail(error, "no root element");
+    const size_t rootBegin = r.Pos();
+    r.Skip(1);
+    if (r.Name() != "actions") return r.Fail(error, "the root element is not <actions>");
+    bool selfClosing = false;
+    if (!r.SkipAttributes(selfClosing, error)) return false;
+    if (!selfClosing) return ReadActions(r, layout, error);
+    layout.rootIsEmptyElement = true;
+    layout.emptyRootBegin = rootBegin;
+    layout.emptyRootEnd = r.Pos();
+    return true;
+}
+
 bool IsLineSpace(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -213,94 +363,9 @@ std::string EmptyThunarDocument() {
 bool ParseThunarLayout(std::string_view document, ThunarLayout& layout, std::string& error) {
     layout = ThunarLayout();
     Reader r(document);
-    if (r.LooksAt("\xEF\xBB\xBF")) r.Skip(3);
+    if (r.LooksAt("\xEF\xBB\xBF")) r.Skip(3);  // a byte-order mark
     if (!SkipMisc(r, true, error)) return false;
-    if (r.Peek() != '<') return r.Fail(error, "no root element");
-
-    const size_t rootBegin = r.Pos();
-    r.Skip(1);
-    if (r.Name() != "actions") return r.Fail(error, "the root element is not <actions>");
-    bool selfClosing = false;
-    if (!r.SkipAttributes(selfClosing, error)) return false;
-
-    if (selfClosing) {
-        layout.rootIsEmptyElement = true;
-        layout.emptyRootBegin = rootBegin;
-        layout.emptyRootEnd = r.Pos();
-    } else {
-        // The open elements below the root, innermost last.
-        std::vector<std::string_view> open;
-        ThunarLayout::Action current;
-        bool inUniqueId = false;
-        std::string uniqueIdRaw;
-        while (true) {
-            if (r.AtEnd()) return r.Fail(error, "the document ends inside <actions>");
-            if (r.LooksAt("<!--")) {
-                if (!r.SkipPast("-->", error, "comment")) return false;
-            } else if (r.LooksAt("<![CDATA[")) {
-                const size_t start = r.Pos() + 9;
-                if (!r.SkipPast("]]>", error, "CDATA section")) return false;
-                if (inUniqueId) {
-                    // Kept apart from entity decoding by escaping its ampersands.
-                    for (const char c : document.substr(start, r.Pos() - 3 - start)) {
-                        uniqueIdRaw += c == '&' ? std::string("&amp;") : std::string(1, c);
-                    }
-                }
-            } else if (r.LooksAt("<?")) {
-                if (!r.SkipPast("?>", error, "processing instruction")) return false;
-            } else if (r.LooksAt("</")) {
-                const size_t tagBegin = r.Pos();
-                r.Skip(2);
-                const std::string_view name = r.Name();
-                r.SkipSpace();
-                if (r.Peek() != '>') return r.Fail(error, "malformed end tag");
-                r.Skip(1);
-                if (open.empty()) {
-                    if (name != "actions") return r.Fail(error, "</" + std::string(name) + "> closes <actions>");
-                    layout.rootCloseBegin = tagBegin;
-                    break;
-                }
-                if (open.back() != name) {
-                    return r.Fail(error, "</" + std::string(name) + "> closes <" + std::string(open.back()) + ">");
-                }
-                open.pop_back();
-                if (open.size() == 1 && name == "unique-id" && inUniqueId) {
-                    inUniqueId = false;
-                    if (!DecodeText(uniqueIdRaw, current.uniqueId)) return r.Fail(error, "unknown entity");
-                }
-                if (open.empty() && name == "action") {
-                    current.end = r.Pos();
-                    layout.actions.push_back(current);
-                }
-            } else if (r.Peek() == '<') {
-                const size_t tagBegin = r.Pos();
-                r.Skip(1);
-                const std::string_view name = r.Name();
-                if (name.empty()) return r.Fail(error, "malformed tag");
-                bool empty = false;
-                if (!r.SkipAttributes(empty, error)) return false;
-                if (open.empty() && name == "action") {
-                    current = ThunarLayout::Action();
-                    current.begin = tagBegin;
-                    if (empty) {
-                        current.end = r.Pos();
-                        layout.actions.push_back(current);
-                    }
-                }
-                if (!empty) {
-                    open.push_back(name);
-                    if (open.size() == 2 && open[0] == "action" && name == "unique-id") {
-                        inUniqueId = true;
-                        uniqueIdRaw.clear();
-                    }
-                }
-            } else {
-                const size_t start = r.Pos();
-                while (!r.AtEnd() && r.Peek() != '<') r.Skip(1);
-                if (inUniqueId) uniqueIdRaw += document.substr(start, r.Pos() - start);
-            }
-        }
-    }
+    if (!ReadRoot(r, layout, error)) return false;
     if (!SkipMisc(r, false, error)) return false;
     if (!r.AtEnd()) return r.Fail(error, "content after the root element");
     return true;

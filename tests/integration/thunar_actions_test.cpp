@@ -121,6 +121,43 @@ TEST(ThunarActions, RendersThunarsOwnElementsEscaped) {
               "\t<other-files/>\n\t<text-files/>\n\t<video-files/>\n</action>\n");
 }
 
+// A character reference in a unique id becomes that character in UTF-8; one to a code point
+// that is no XML character makes the document unreadable.
+TEST(ThunarActions, ReadsCharacterReferences) {
+    struct Case {
+        const char* reference;
+        bool valid;
+        std::string id;
+    };
+    const Case cases[] = {
+        {"&#65;", true, "A"},
+        {"&#xE9;", true, "\xC3\xA9"},
+        {"&#xD7FF;", true, "\xED\x9F\xBF"},
+        {"&#x1F600;", true, "\xF0\x9F\x98\x80"},
+        {"&#1114111;", true, "\xF4\x8F\xBF\xBF"},
+        {"&#0;", false, ""},
+        {"&#xD800;", false, ""},
+        {"&#xDFFF;", false, ""},
+        {"&#x110000;", false, ""},
+        {"&#x100000041;", false, ""},  // 'A' plus 2^32: not cut down to 32 bits
+        {"&#x;", false, ""},
+        {"&#65a;", false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string doc =
+            std::string("<actions><action><unique-id>") + c.reference + "</unique-id></action></actions>";
+        ThunarLayout layout;
+        std::string error;
+        ASSERT_EQ(ParseThunarLayout(doc, layout, error), c.valid) << c.reference << ": " << error;
+        if (c.valid) {
+            ASSERT_EQ(layout.actions.size(), 1u) << c.reference;
+            EXPECT_EQ(layout.actions[0].uniqueId, c.id) << c.reference;
+        } else {
+            EXPECT_EQ(error, "line 1: unknown entity") << c.reference;
+        }
+    }
+}
+
 TEST(ThunarActions, RefusesWhatIsNotAnActionsDocument) {
     struct Case {
         const char* what;
