@@ -9,9 +9,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 #include <QScreen>
+#include <QStringView>
 #include <QStyle>
+#include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -41,23 +45,75 @@ namespace {
 const QString kFolderCue = QStringLiteral("출력할 폴더를 드랙 & 드롭하세요");
 const QString kNoFiles = QStringLiteral("작업파일을 드랙 & 드롭으로 리스트에 추가해 주세요.");
 const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출력옵션을 선택해주세요.");
-const QString kClose = QStringLiteral("닫기");
-const QString kStop = QStringLiteral("중지");
+constexpr QStringView kClose = u"닫기";
+constexpr QStringView kStop = u"중지";
 
 // The password field holds at most 32 characters; the option record takes at most 63.
 constexpr int kPasswordLimit = 32;
 
-// A control with its id. Controls that show a text are spoken by that text, which follows it
-// when it changes (닫기 reads 중지 during a batch); only controls without one get a name.
-template <typename Widget>
-Widget* Control(Widget* widget, const char* id, const QString& accessibleName = QString()) {
-    widget->setObjectName(QString::fromLatin1(id));
-    if (!accessibleName.isEmpty()) widget->setAccessibleName(accessibleName);
-    return widget;
+enum class Kind { GroupBox, Radio, Button, Label, Password, Output, Progress, List, Counter };
+
+// A control of the template: its id, kind, text, accessible name and rectangle in dialog units.
+// Controls that show a text are spoken by that text, which follows it when it changes (닫기
+// reads 중지 during a batch); only controls without one get a name.
+struct ControlRow {
+    const char* id;
+    Kind kind;
+    QStringView text;
+    QStringView name;
+    QRect rect;
+};
+
+// In the order of creation: the group box first, so that it lies under the radio buttons it
+// frames.
+constexpr ControlRow kControls[] = {
+    {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 228, 30}},
+    {"1002", Kind::Radio, u"변조하기", {}, {138, 18, 48, 10}},
+    {"1003", Kind::Radio, u"복원하기", {}, {192, 18, 48, 10}},
+    {"1015", Kind::Radio, u"검사하기", {}, {246, 18, 48, 10}},
+    {"1004", Kind::Radio, u"원본 덮어쓰기", {}, {276, 246, 90, 10}},
+    {"1007", Kind::Radio, u"같은 폴더에 출력하기", {}, {276, 258, 90, 10}},
+    {"1010", Kind::Password, {}, u"비밀번호", {6, 16, 122, 14}},
+    {"1005", Kind::Output, {}, u"출력 경로", {48, 252, 216, 14}},
+    {"1", Kind::Button, u"시작", {}, {299, 14, 50, 16}},
+    {"2", Kind::Button, kClose, {}, {160, 294, 50, 16}},
+    {"-1", Kind::Label, u"비밀번호", {}, {6, 6, 33, 8}},
+    // With a buddy the label reads "&&" as one ampersand.
+    {"-1", Kind::Label, u"작업 파일(추가는 드랙&&드롭)", {}, {6, 42, 102, 8}},
+    {"-1", Kind::Label, u"출력 경로", {}, {6, 252, 35, 8}},
+    {"1009", Kind::Progress, {}, u"진행률", {42, 276, 324, 6}},
+    {"57670", Kind::Button, u"도움말", {}, {279, 298, 34, 11}},
+    {"1019", Kind::List, {}, u"작업 파일", {6, 54, 360, 186}},
+    {"57671", Kind::Button, u"전체", {}, {324, 42, 34, 11}},
+    {"57672", Kind::Button, u"성공한 것만", {}, {270, 42, 46, 11}},
+    {"-1", Kind::Label, u"목록 삭제", {}, {228, 42, 36, 8}},
+    // Spoken as what it shows ("3 / 10"). Its box reaches to 2 units before the progress bar
+    // (the template's 30 cut "111 / 500"), and a longer text is drawn smaller, never cut.
+    {"1020", Kind::Counter, u"123/123", {}, {6, 276, 34, 8}},
+};
+
+// A new control of the kind; those that show no text take none.
+QWidget* Create(Kind kind, const QString& text, QWidget* parent) {
+    switch (kind) {
+        case Kind::GroupBox: return new QGroupBox(text, parent);
+        case Kind::Radio: return new QRadioButton(text, parent);
+        case Kind::Button: return new QPushButton(text, parent);
+        case Kind::Label: return new QLabel(text, parent);
+        case Kind::Password: return new PasswordField(kPasswordLimit, parent);
+        case Kind::Output: return new CMyEdit(parent);
+        case Kind::Progress: return new QProgressBar(parent);
+        case Kind::List: return new CMyListCtrl(parent);
+        case Kind::Counter: return new FittingLabel(text, parent);
+    }
+    return nullptr;
 }
 
-QLabel* Static(QWidget* parent, const QString& text) {
-    return Control(new QLabel(text, parent), "-1");
+// Keeps the made controls, one per row in the table's order, each as its own type (a list of
+// another length does not compile).
+template <typename... Widget>
+void Keep(const std::array<QWidget*, sizeof...(Widget)>& made, Widget*&... kept) {
+    size_t row = 0;
+    ((kept = qobject_cast<Widget*>(made[row++])), ...);
 }
 
 }  // namespace
@@ -92,21 +148,20 @@ void CVarnokDlg::CreateControls() {
     const QSize templateSize = units.ToPixels(QSize(370, 313));
     resize(templateSize);
 
-    // Created first so that it lies under the radio buttons it frames.
-    auto* groupBox = Control(new QGroupBox(QStringLiteral("작업종류"), this), "-1");
-    units.Place(groupBox, 132, 6, 228, 30);
-
-    m_btnScramble = Control(new QRadioButton(QStringLiteral("변조하기"), this), "1002");
-    m_btnRestore = Control(new QRadioButton(QStringLiteral("복원하기"), this), "1003");
-    m_btnCheck = Control(new QRadioButton(QStringLiteral("검사하기"), this), "1015");
-    m_btnOverwrite = Control(new QRadioButton(QStringLiteral("원본 덮어쓰기"), this), "1004");
-    m_btnSameFolder =
-        Control(new QRadioButton(QStringLiteral("같은 폴더에 출력하기"), this), "1007");
-    units.Place(m_btnScramble, 138, 18, 48, 10);
-    units.Place(m_btnRestore, 192, 18, 48, 10);
-    units.Place(m_btnCheck, 246, 18, 48, 10);
-    units.Place(m_btnOverwrite, 276, 246, 90, 10);
-    units.Place(m_btnSameFolder, 276, 258, 90, 10);
+    std::array<QWidget*, std::size(kControls)> made;
+    for (size_t i = 0; i < made.size(); ++i) {
+        const ControlRow& row = kControls[i];
+        made[i] = Create(row.kind, row.text.toString(), this);
+        made[i]->setObjectName(QString::fromLatin1(row.id));
+        if (!row.name.isEmpty()) made[i]->setAccessibleName(row.name.toString());
+        made[i]->setGeometry(units.ToPixels(row.rect));
+    }
+    QGroupBox* groupBox;
+    QLabel *labelPassword, *labelFiles, *labelOutput, *labelRemove;
+    Keep(made, groupBox, m_btnScramble, m_btnRestore, m_btnCheck, m_btnOverwrite, m_btnSameFolder,
+         m_editPassword, m_editOutput, m_btnStart, m_btnClose, labelPassword, labelFiles,
+         labelOutput, m_progress, m_btnHelp, m_list, m_btnRemoveAll, m_btnRemoveSucceeded,
+         labelRemove, m_staticCounter);
 
     m_groupJobKind = new QButtonGroup(this);
     m_groupJobKind->addButton(m_btnScramble, kScramble);
@@ -115,63 +170,23 @@ void CVarnokDlg::CreateControls() {
     m_groupOutput = new QButtonGroup(this);
     m_groupOutput->addButton(m_btnOverwrite);
     m_groupOutput->addButton(m_btnSameFolder);
-
-    m_editPassword = Control(new PasswordField(kPasswordLimit, this), "1010",
-                             QStringLiteral("비밀번호"));
-    units.Place(m_editPassword, 6, 16, 122, 14);
-    m_editOutput = Control(new CMyEdit(this), "1005", QStringLiteral("출력 경로"));
-    m_editOutput->SetMessageBoxes(&m_boxes);
-    units.Place(m_editOutput, 48, 252, 216, 14);
-
-    m_btnStart = Control(new QPushButton(QStringLiteral("시작"), this), "1");
-    m_btnStart->setDefault(true);
-    units.Place(m_btnStart, 299, 14, 50, 16);
-    m_btnClose = Control(new QPushButton(kClose, this), "2");
-    units.Place(m_btnClose, 160, 294, 50, 16);
-
-    auto* labelPassword = Static(this, QStringLiteral("비밀번호"));
-    units.Place(labelPassword, 6, 6, 33, 8);
-    // With a buddy the label reads "&&" as one ampersand.
-    auto* labelFiles = Static(this, QStringLiteral("작업 파일(추가는 드랙&&드롭)"));
-    units.Place(labelFiles, 6, 42, 102, 8);
-    auto* labelOutput = Static(this, QStringLiteral("출력 경로"));
-    units.Place(labelOutput, 6, 252, 35, 8);
-
-    m_progress = Control(new QProgressBar(this), "1009", QStringLiteral("진행률"));
-    m_progress->setTextVisible(false);
-    units.Place(m_progress, 42, 276, 324, 6);
-    m_btnHelp = Control(new QPushButton(QStringLiteral("도움말"), this), "57670");
-    units.Place(m_btnHelp, 279, 298, 34, 11);
-    m_list = Control(new CMyListCtrl(this), "1019", QStringLiteral("작업 파일"));
-    units.Place(m_list, 6, 54, 360, 186);
-    m_btnRemoveAll = Control(new QPushButton(QStringLiteral("전체"), this), "57671");
-    units.Place(m_btnRemoveAll, 324, 42, 34, 11);
-    m_btnRemoveSucceeded = Control(new QPushButton(QStringLiteral("성공한 것만"), this), "57672");
-    units.Place(m_btnRemoveSucceeded, 270, 42, 46, 11);
-    // The two buttons are spoken by their own words; what they remove from comes with them.
-    for (QPushButton* button : {m_btnRemoveAll, m_btnRemoveSucceeded}) {
-        button->setAccessibleDescription(QStringLiteral("목록 삭제"));
-    }
-    auto* labelRemove = Static(this, QStringLiteral("목록 삭제"));
-    units.Place(labelRemove, 228, 42, 36, 8);
-    // Spoken as what it shows ("3 / 10"). Its box reaches to 2 units before the progress bar
-    // (the template's 30 cut "111 / 500"), and a longer text is drawn smaller, never cut.
-    m_staticCounter = Control(new FittingLabel(QStringLiteral("123/123"), this), "1020");
-    m_staticCounter->setAccessibleDescription(QStringLiteral("진행 파일"));
-    units.Place(m_staticCounter, 6, 276, 34, 8);
-
     labelPassword->setBuddy(m_editPassword);
     labelFiles->setBuddy(m_list);
     labelOutput->setBuddy(m_editOutput);
+    m_editOutput->SetMessageBoxes(&m_boxes);
+    m_progress->setTextVisible(false);
+    // The two buttons are spoken by their own words; what they remove from comes with them.
+    m_btnRemoveAll->setAccessibleDescription(QStringLiteral("목록 삭제"));
+    m_btnRemoveSucceeded->setAccessibleDescription(QStringLiteral("목록 삭제"));
+    m_staticCounter->setAccessibleDescription(QStringLiteral("진행 파일"));
 
     // The template's order, each radio group reached by Tab at its checked button and walked
     // with the arrow keys: the password, the job kind, the output folder and its options, Start,
     // Close, Help, the list and its two removal buttons.
-    QWidget* const tabOrder[] = {m_editPassword, m_btnScramble,   m_btnRestore,
-                                 m_btnCheck,     m_editOutput,    m_btnOverwrite,
-                                 m_btnSameFolder, m_btnStart,     m_btnClose,
-                                 m_btnHelp,      m_list,          m_btnRemoveAll,
-                                 m_btnRemoveSucceeded};
+    QWidget* const tabOrder[] = {
+        m_editPassword, m_btnScramble,   m_btnRestore,        m_btnCheck, m_editOutput,
+        m_btnOverwrite, m_btnSameFolder, m_btnStart,          m_btnClose, m_btnHelp,
+        m_list,         m_btnRemoveAll,  m_btnRemoveSucceeded};
     for (size_t i = 1; i < std::size(tabOrder); ++i) {
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
@@ -179,8 +194,9 @@ void CVarnokDlg::CreateControls() {
     // Enter presses the focused push button, as Space does; where no button has the focus
     // (the password field, the list, the radios) it presses Start, the default button. While
     // a batch runs Start is disabled, so Enter there does nothing.
-    for (QPushButton* button : {m_btnStart, m_btnClose, m_btnHelp, m_btnRemoveAll,
-                                m_btnRemoveSucceeded}) {
+    m_btnStart->setDefault(true);
+    for (QPushButton* button :
+         {m_btnStart, m_btnClose, m_btnHelp, m_btnRemoveAll, m_btnRemoveSucceeded}) {
         button->setAutoDefault(true);
     }
 
@@ -189,30 +205,18 @@ void CVarnokDlg::CreateControls() {
     using H = EdgeAnchors::Horizontal;
     using V = EdgeAnchors::Vertical;
     m_anchors = std::make_unique<EdgeAnchors>(templateSize);
-    for (QWidget* topLeft : {static_cast<QWidget*>(labelPassword),
-                             static_cast<QWidget*>(m_editPassword),
-                             static_cast<QWidget*>(m_btnScramble),
-                             static_cast<QWidget*>(m_btnRestore),
-                             static_cast<QWidget*>(m_btnCheck),
-                             static_cast<QWidget*>(labelFiles)}) {
-        m_anchors->Add(topLeft, H::Left, V::Top);
-    }
-    m_anchors->Add(groupBox, H::Stretch, V::Top);
-    for (QWidget* topRight : {static_cast<QWidget*>(m_btnStart),
-                              static_cast<QWidget*>(labelRemove),
-                              static_cast<QWidget*>(m_btnRemoveSucceeded),
-                              static_cast<QWidget*>(m_btnRemoveAll)}) {
-        m_anchors->Add(topRight, H::Right, V::Top);
-    }
-    m_anchors->Add(m_list, H::Stretch, V::Stretch);
-    m_anchors->Add(labelOutput, H::Left, V::Bottom);
-    m_anchors->Add(m_editOutput, H::Stretch, V::Bottom);
-    m_anchors->Add(m_btnOverwrite, H::Right, V::Bottom);
-    m_anchors->Add(m_btnSameFolder, H::Right, V::Bottom);
-    m_anchors->Add(m_staticCounter, H::Left, V::Bottom);
-    m_anchors->Add(m_progress, H::Stretch, V::Bottom);
-    m_anchors->Add(m_btnClose, H::Centre, V::Bottom);
-    m_anchors->Add(m_btnHelp, H::Right, V::Bottom);
+    const auto anchor = [this](H horizontal, V vertical, std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets) m_anchors->Add(widget, horizontal, vertical);
+    };
+    anchor(H::Left, V::Top,
+           {labelPassword, m_editPassword, m_btnScramble, m_btnRestore, m_btnCheck, labelFiles});
+    anchor(H::Stretch, V::Top, {groupBox});
+    anchor(H::Right, V::Top, {m_btnStart, labelRemove, m_btnRemoveSucceeded, m_btnRemoveAll});
+    anchor(H::Stretch, V::Stretch, {m_list});
+    anchor(H::Left, V::Bottom, {labelOutput, m_staticCounter});
+    anchor(H::Stretch, V::Bottom, {m_editOutput, m_progress});
+    anchor(H::Right, V::Bottom, {m_btnOverwrite, m_btnSameFolder, m_btnHelp});
+    anchor(H::Centre, V::Bottom, {m_btnClose});
     // The list and the fields may give up room only on a screen too small for the template.
     m_shrinkable = QSize(units.X(360 - 120), units.Y(186 - 60));
     m_templateSize = templateSize;
@@ -391,7 +395,7 @@ void CVarnokDlg::FinishBatch() {
     m_bStopRequested = 0;
     m_list->SetBatchRunning(false);
     SetBatchControlsEnabled(true);
-    m_btnClose->setText(kClose);
+    m_btnClose->setText(kClose.toString());
     m_report->Stop();
     m_frames->Stop();
     emit BatchFinished();
@@ -403,7 +407,7 @@ void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
     bool go = false;
     m_ui->Run([&] {
         SetBatchControlsEnabled(false);
-        m_btnClose->setText(kStop);
+        m_btnClose->setText(kStop.toString());
         choices.sameFolder = m_btnSameFolder->isChecked();
         // Every row gets the kind the batch was started with (the radios are disabled); the
         // output choices stay those the batch started with.
