@@ -89,8 +89,7 @@ void CMiniDlg::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
             event->accept();  // the window closes by itself
             return;
-        default:
-            QDialog::keyPressEvent(event);
+        default: QDialog::keyPressEvent(event);
     }
 }
 

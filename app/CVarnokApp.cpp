@@ -18,8 +18,8 @@
 #include "QtTranslations.h"
 #include "SingleJob.h"
 #include "TerminalProgress.h"
-#include "platform/Text.h"
 #include "WorkerThread.h"
+#include "platform/Text.h"
 
 #ifndef VARNOK_VERSION
 #define VARNOK_VERSION "0.0.0"
@@ -52,14 +52,9 @@ void StartQt(const std::string& platform) {
 int CVarnokApp::InitInstance(const std::vector<std::string>& args, const char* program) {
     const StartRequest request = ParseStartArguments(args);
     switch (request.mode) {
-        case StartRequest::Mode::Quit:
-            return 0;
-        case StartRequest::Mode::Help:
-            std::fputs(kDesktopUsage, stdout);
-            return 0;
-        case StartRequest::Mode::Version:
-            std::printf("varnok %s\n", VARNOK_VERSION);
-            return 0;
+        case StartRequest::Mode::Quit: return 0;
+        case StartRequest::Mode::Help: std::fputs(kDesktopUsage, stdout); return 0;
+        case StartRequest::Mode::Version: std::printf("varnok %s\n", VARNOK_VERSION); return 0;
         case StartRequest::Mode::SingleJob: {
             const DisplayChoice display = ProbeDisplay();
             if (!display.available) return RunSingleJobInTerminal(request.path, request.kind);
@@ -81,8 +76,8 @@ int CVarnokApp::InitInstance(const std::vector<std::string>& args, const char* p
     return 0;
 }
 
-int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind,
-                                   const std::string& platform, const char* program) {
+int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind, const std::string& platform,
+                                   const char* program) {
     StartQt(platform);
     QtArguments qtArgs(program);
     QApplication app(qtArgs.argc, qtArgs.argv);

@@ -25,7 +25,6 @@
 #include "CMyEdit.h"
 #include "CMyListCtrl.h"
 #include "DialogUnits.h"
-#include "job/Driver.h"
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "MessageBoxes.h"
@@ -36,6 +35,7 @@
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
 #include "WorkFileModel.h"
+#include "job/Driver.h"
 #include "platform/SecretMemory.h"
 
 namespace varnok {
@@ -227,8 +227,9 @@ void CVarnokDlg::CreateControls() {
     connect(m_btnHelp, &QPushButton::clicked, this, &CVarnokDlg::OnHelpButton);
     connect(m_btnRemoveAll, &QPushButton::clicked, m_list, &CMyListCtrl::RemoveAll);
     connect(m_btnRemoveSucceeded, &QPushButton::clicked, m_list, &CMyListCtrl::RemoveSucceeded);
-    connect(m_editOutput, &CMyEdit::FolderDropped, this,
-            [this](const QString& path) { OnFolderDropped(path); }, Qt::DirectConnection);
+    connect(
+        m_editOutput, &CMyEdit::FolderDropped, this,
+        [this](const QString& path) { OnFolderDropped(path); }, Qt::DirectConnection);
 }
 
 void CVarnokDlg::FitToScreen() {
@@ -358,15 +359,12 @@ void CVarnokDlg::closeEvent(QCloseEvent* event) {
 void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
     // The job kind is taken at Start like the output choices: a check batch never turns into a
     // scramble batch half way.
-    for (QWidget* control : {static_cast<QWidget*>(m_editPassword),
-                             static_cast<QWidget*>(m_btnScramble),
-                             static_cast<QWidget*>(m_btnRestore),
-                             static_cast<QWidget*>(m_btnCheck),
-                             static_cast<QWidget*>(m_btnStart),
-                             static_cast<QWidget*>(m_btnRemoveSucceeded),
-                             static_cast<QWidget*>(m_btnRemoveAll),
-                             static_cast<QWidget*>(m_btnOverwrite),
-                             static_cast<QWidget*>(m_btnSameFolder)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_editPassword), static_cast<QWidget*>(m_btnScramble),
+          static_cast<QWidget*>(m_btnRestore), static_cast<QWidget*>(m_btnCheck),
+          static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnRemoveSucceeded),
+          static_cast<QWidget*>(m_btnRemoveAll), static_cast<QWidget*>(m_btnOverwrite),
+          static_cast<QWidget*>(m_btnSameFolder)}) {
         // The focus leaves a control being disabled for the list, never for 중지 (where the
         // next Enter would stop the batch): Enter during a batch reaches the disabled Start.
         // The window's focus child counts, active or not: it gets the focus when the window

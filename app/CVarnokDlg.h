@@ -11,17 +11,17 @@
 #pragma once
 
 #include <QDialog>
-#include <QString>
 #include <QSize>
+#include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "job/BatchOptions.h"
 #include "BatchReport.h"
 #include "FrameLimiter.h"
 #include "WorkerThread.h"
+#include "job/BatchOptions.h"
 #include "platform/SecretMemory.h"
 
 class QButtonGroup;

@@ -18,8 +18,8 @@ namespace varnok {
 struct StartRequest {
     enum class Mode { MainWindow, SingleJob, Quit, Help, Version };
     Mode mode = Mode::MainWindow;
-    int32_t kind = 0;      // SingleJob: kScramble or kRestore
-    std::string path;      // SingleJob: the path exactly as given (bytes)
+    int32_t kind = 0;  // SingleJob: kScramble or kRestore
+    std::string path;  // SingleJob: the path exactly as given (bytes)
     // MainWindow: the arguments in their order, a relative one joined to the working folder
     // (with its "." steps left out); absolute ones exactly as given (bytes).
     std::vector<std::string> files;

@@ -37,7 +37,8 @@ bool FrameLimiter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_window || event->type() != QEvent::UpdateRequest) return false;
     const qint64 elapsed = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameMilliseconds;
     if (elapsed < kFrameMilliseconds) {
-        if (!m_nextFrame.isActive()) m_nextFrame.start(static_cast<int>(kFrameMilliseconds - elapsed));
+        if (!m_nextFrame.isActive())
+            m_nextFrame.start(static_cast<int>(kFrameMilliseconds - elapsed));
         return true;  // held back until the next frame
     }
     m_sinceFrame.start();

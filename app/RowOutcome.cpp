@@ -1,10 +1,10 @@
 #include "RowOutcome.h"
 
 #include "Artwork.h"
-#include "job/BatchOptions.h"
 #include "CMyListCtrl.h"
-#include "job/Messages.h"
 #include "WorkFileModel.h"
+#include "job/BatchOptions.h"
+#include "job/Messages.h"
 
 namespace varnok {
 

@@ -17,8 +17,8 @@ struct RowOutcome {
     enum class Shape {
         InPlaceDone,  // scramble or restore in place: new path, image, status, flag
         Checked,      // check: image, status, flag
-        NewFile,      // scramble or restore into a new file: image, "작업 성공. " + old status, flag
-        Failed,       // status, flag, then the image
+        NewFile,  // scramble or restore into a new file: image, "작업 성공. " + old status, flag
+        Failed,   // status, flag, then the image
     };
     Shape shape = Shape::Failed;
     int image = 0;

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "SideFileNotes.h"
 #include "job/BatchOptions.h"
 #include "job/Driver.h"
 #include "job/Messages.h"
-#include "SideFileNotes.h"
 #include "platform/Text.h"
 
 namespace varnok {

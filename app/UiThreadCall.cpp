@@ -31,7 +31,8 @@ void UiThreadCall::Run(const std::function<void()>& task) {
         m_changed.notify_all();
     }
     const auto until = std::chrono::steady_clock::now() + kSpinTime;
-    while (!pending.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+    while (!pending.done.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until) {
         std::this_thread::yield();
     }
     if (pending.done.load(std::memory_order_acquire)) return;

@@ -18,15 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "format/BlockChunks.h"
 #include "EndBlockOffsets.h"
-#include "recovery/SideFiles.h"
-#include "platform/Text.h"
+#include "format/BlockChunks.h"
 #include "format/Trailer.h"
-#include "recovery/UnitChecksums.h"
+#include "job/Naming.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
-#include "job/Naming.h"
+#include "platform/Text.h"
+#include "recovery/SideFiles.h"
+#include "recovery/UnitChecksums.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ public:
     }
     bool Write() {
         const std::vector<uint8_t> zeros(static_cast<size_t>(bytes_ + 200));
-        return (out_.IsOpen() && platform::Write(out_, zeros.data(), zeros.size()) == zeros.size()) ||
+        return (out_.IsOpen() &&
+                platform::Write(out_, zeros.data(), zeros.size()) == zeros.size()) ||
                Fail("record");
     }
     bool Name() {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Text.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
+#include "platform/Text.h"
 
 using namespace varnok;
 

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "format/BlockChunks.h"
 #include "EndBlockOffsets.h"
-#include "platform/Text.h"
+#include "format/BlockChunks.h"
 #include "format/Trailer.h"
-#include "recovery/UnitChecksums.h"
+#include "job/Naming.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
-#include "job/Naming.h"
+#include "platform/Text.h"
+#include "recovery/UnitChecksums.h"
 
 namespace {
 
@@ -104,13 +104,13 @@ int main(int argc, char** argv) {
         uint64_t written = 0;
         for (uint64_t start : blocks) {
             ok = ok && EachChunk(file, start, chunk.get(), [&](uint64_t, uint8_t* data, size_t n) {
-                std::vector<uint8_t> units;
-                if (!journal) AddUnits(data, n, units);
-                const uint8_t* bytes = journal ? data : units.data();
-                const size_t count = journal ? n : units.size();
-                written += count;
-                return Write(out, bytes, count) == count || Fail("record");
-            });
+                     std::vector<uint8_t> units;
+                     if (!journal) AddUnits(data, n, units);
+                     const uint8_t* bytes = journal ? data : units.data();
+                     const size_t count = journal ? n : units.size();
+                     written += count;
+                     return Write(out, bytes, count) == count || Fail("record");
+                 });
         }
         beside = written;
         ok = ok && (Sync(out) || Fail("sync")) &&
@@ -124,11 +124,12 @@ int main(int argc, char** argv) {
         bool named = false;
         for (uint64_t start : blocks) {
             std::vector<uint8_t> units;
-            ok = ok && EachChunk(file, start, chunk.get(), [&](uint64_t at, uint8_t* data, size_t n) {
-                std::copy(data, data + n, block.get() + at);
-                AddUnits(data, n, units);
-                return true;
-            });
+            ok = ok &&
+                 EachChunk(file, start, chunk.get(), [&](uint64_t at, uint8_t* data, size_t n) {
+                     std::copy(data, data + n, block.get() + at);
+                     AddUnits(data, n, units);
+                     return true;
+                 });
             ok = ok && (Write(out, units.data(), units.size()) == units.size() || Fail("record")) &&
                  (Sync(out) || Fail("sync"));
             if (ok && !named) {

@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
             mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window : 0;
         free(event);
         if (mapped && WindowName(connection, window) == argv[1]) {
-            const std::chrono::duration<double> elapsed =
-                std::chrono::steady_clock::now() - start;
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
             std::printf("%.4f\n", elapsed.count());
             result = 0;
             break;

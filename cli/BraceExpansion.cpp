@@ -52,10 +52,11 @@ bool SequenceFits(intmax_t start, intmax_t end, intmax_t step) {
     const bool spanOutOfRange =
         start < 0 ? end > (INTMAX_MAX - 2) + start : end < (INTMAX_MIN + 3) + start;
     if (spanOutOfRange) return false;
-    const uintmax_t span = start < end ? static_cast<uintmax_t>(end - start)
-                                       : static_cast<uintmax_t>(start - end);
-    const uintmax_t stride =
-        step == 0 ? 1 : step < 0 ? 0 - static_cast<uintmax_t>(step) : static_cast<uintmax_t>(step);
+    const uintmax_t span =
+        start < end ? static_cast<uintmax_t>(end - start) : static_cast<uintmax_t>(start - end);
+    const uintmax_t stride = step == 0  ? 1
+                             : step < 0 ? 0 - static_cast<uintmax_t>(step)
+                                        : static_cast<uintmax_t>(step);
     return span / stride <= static_cast<uintmax_t>(INT_MAX - 3);
 }
 

@@ -16,11 +16,11 @@ struct CliOptions {
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
     int32_t kind = kScramble;
-    bool recover = false;  // the recover command: only finish interrupted jobs (kind is check)
+    bool recover = false;      // the recover command: only finish interrupted jobs (kind is check)
     std::string passwordFile;  // empty: no password (the default key); "-": standard input
     OutputMode outputMode = OutputMode::Overwrite;
     std::string outputDir;
-    bool nullTerminated = false;  // -z: result lines end in NUL and hold the path as it is
+    bool nullTerminated = false;     // -z: result lines end in NUL and hold the path as it is
     std::vector<std::string> files;  // as given, in order
 };
 

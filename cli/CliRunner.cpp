@@ -4,18 +4,18 @@
 #include <cstring>
 #include <memory>
 
-#include "job/BatchOptions.h"
 #include "CliOptions.h"
+#include "OutputQuoting.h"
+#include "Password.h"
+#include "SideFileNotes.h"
+#include "TerminalProgress.h"
+#include "job/BatchOptions.h"
 #include "job/Driver.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
-#include "OutputQuoting.h"
-#include "Password.h"
-#include "recovery/Recovery.h"
-#include "SideFileNotes.h"
-#include "TerminalProgress.h"
-#include "platform/Text.h"
 #include "platform/SecretMemory.h"
+#include "platform/Text.h"
+#include "recovery/Recovery.h"
 
 #ifndef VARNOK_VERSION
 #define VARNOK_VERSION "0.0.0"
@@ -61,8 +61,8 @@ struct ResultStream {
     // Writes and flushes, keeping the reason of a failure.
     void Write(const std::string& text) {
         errno = 0;
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                             std::fflush(file) == 0;
+        const bool written =
+            std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
         if (!written && firstError == 0) firstError = errno ? errno : EIO;
     }
 

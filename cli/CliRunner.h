@@ -14,7 +14,6 @@ inline constexpr int kExitUsage = 2;
 
 // Returns the exit status. Result lines go to `out`; usage errors, messages and the progress bar
 // (only when `drawProgress`) go to `err`.
-int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-           bool drawProgress);
+int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, bool drawProgress);
 
 }  // namespace varnok::cli

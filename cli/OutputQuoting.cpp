@@ -40,8 +40,9 @@ bool FitsInDoubleQuotes(std::string_view path, const std::vector<PathCharacter>&
         const auto c = static_cast<unsigned char>(path[i]);
         const bool alphanumeric =
             (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        const bool plain = c >= 0x80 || alphanumeric ||
-                           kPlainInDoubleQuotes.find(static_cast<char>(c)) != std::string_view::npos;
+        const bool plain =
+            c >= 0x80 || alphanumeric ||
+            kPlainInDoubleQuotes.find(static_cast<char>(c)) != std::string_view::npos;
         if (!plain && !(i == 0 && (c == '#' || c == '~'))) return false;
     }
     return true;

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "job/JobRecords.h"
 #include "OutputQuoting.h"
-#include "platform/Text.h"
+#include "job/JobRecords.h"
 #include "platform/SecretMemory.h"
+#include "platform/Text.h"
 
 namespace varnok::cli {
 
@@ -66,8 +66,7 @@ bool PasswordFromLine(std::string_view line, bool cut, std::u16string& password,
 
 }  // namespace
 
-bool ReadPassword(int fd, const std::string& source, std::u16string& password,
-                  std::string& error) {
+bool ReadPassword(int fd, const std::string& source, std::u16string& password, std::string& error) {
     platform::WipeString(password);
     char buffer[kLongestLine];
     size_t lineLength = 0;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "job/JobRecords.h"
 #include "Password.h"
+#include "job/JobRecords.h"
 #include "platform/Text.h"
 
 using namespace varnok;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::find_if(data, data + size, [](uint8_t c) { return c == '\n' || c == '\r'; });
     std::string line;
     fuzz::Require(Utf16ToUtf8(password, line));
-    fuzz::Require(line == std::string(reinterpret_cast<const char*>(data),
-                                      static_cast<size_t>(end - data)));
+    fuzz::Require(
+        line == std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(end - data)));
     return 0;
 }

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "job/Driver.h"
 #include "FuzzInput.h"
+#include "job/Driver.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
 #include "platform/Text.h"

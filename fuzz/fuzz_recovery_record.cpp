@@ -25,10 +25,10 @@
 #include "FuzzInput.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
+#include "platform/Text.h"
 #include "recovery/Recovery.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
-#include "platform/Text.h"
 #include "recovery/UnitChecksums.h"
 
 using namespace varnok;
@@ -53,7 +53,8 @@ std::vector<uint8_t> ReadFile(const std::string& path, bool& exists) {
     if (!file) return bytes;
     uint8_t chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(file);
     return bytes;
 }
@@ -64,7 +65,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Snapshot(const std::st
     DIR* dir = opendir(folder.c_str());
     if (!dir) return entries;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' && (entry->d_name[1] == '\0' || std::strcmp(entry->d_name, "..") == 0)) {
+        if (entry->d_name[0] == '.' &&
+            (entry->d_name[1] == '\0' || std::strcmp(entry->d_name, "..") == 0)) {
             continue;
         }
         bool exists;
@@ -76,7 +78,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Snapshot(const std::st
 }
 
 void Put(std::vector<uint8_t>& bytes, size_t at, uint64_t value) {
-    for (int i = 0; i < 8; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 uint64_t Get32(const std::vector<uint8_t>& bytes, size_t at) {

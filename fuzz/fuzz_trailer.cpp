@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "job/JobRecords.h"
 #include "format/Trailer.h"
+#include "job/JobRecords.h"
 
 using namespace varnok;
 

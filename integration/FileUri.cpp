@@ -31,7 +31,8 @@ bool LocalPathFromFileUri(std::string_view uri, std::string& path) {
         const size_t slash = rest.find('/');
         if (slash == std::string_view::npos) return false;
         const std::string_view host = rest.substr(0, slash);
-        const bool local = host.empty() || (host.size() == 9 && StartsWithNoCase(host, "localhost"));
+        const bool local =
+            host.empty() || (host.size() == 9 && StartsWithNoCase(host, "localhost"));
         if (!local) return false;
         rest.remove_prefix(slash);
     }

@@ -38,7 +38,9 @@ public:
     bool LooksAt(std::string_view s) const { return doc_.substr(pos_, s.size()) == s; }
     char Peek() const { return pos_ < doc_.size() ? doc_[pos_] : '\0'; }
     void Skip(size_t n) { pos_ = std::min(doc_.size(), pos_ + n); }
-    std::string_view Slice(size_t begin, size_t end) const { return doc_.substr(begin, end - begin); }
+    std::string_view Slice(size_t begin, size_t end) const {
+        return doc_.substr(begin, end - begin);
+    }
 
     void SkipSpace() {
         while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\n' || Peek() == '\r')) {
@@ -58,7 +60,8 @@ public:
         const size_t start = pos_;
         while (!AtEnd()) {
             const char c = Peek();
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/' || c == '=') {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/' ||
+                c == '=') {
                 break;
             }
             ++pos_;
@@ -72,7 +75,8 @@ public:
             const char c = Peek();
             if (c == '"' || c == '\'') {
                 const size_t close = doc_.find(c, pos_ + 1);
-                if (close == std::string_view::npos) return Fail(error, "unterminated attribute value");
+                if (close == std::string_view::npos)
+                    return Fail(error, "unterminated attribute value");
                 pos_ = close + 1;
             } else if (c == '/' && LooksAt("/>")) {
                 pos_ += 2;
@@ -116,7 +120,8 @@ public:
     }
 
     bool Fail(std::string& error, const std::string& message) const {
-        const size_t line = 1 + std::count(doc_.begin(), doc_.begin() + std::min(pos_, doc_.size()), '\n');
+        const size_t line =
+            1 + std::count(doc_.begin(), doc_.begin() + std::min(pos_, doc_.size()), '\n');
         error = "line " + std::to_string(line) + ": " + message;
         return false;
     }
@@ -136,11 +141,16 @@ bool DecodeText(std::string_view raw, std::string& out) {
         const size_t semi = raw.find(';', i);
         if (semi == std::string_view::npos) return false;
         const std::string_view entity = raw.substr(i + 1, semi - i - 1);
-        if (entity == "amp") out += '&';
-        else if (entity == "lt") out += '<';
-        else if (entity == "gt") out += '>';
-        else if (entity == "quot") out += '"';
-        else if (entity == "apos") out += '\'';
+        if (entity == "amp")
+            out += '&';
+        else if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
         else if (entity.size() > 1 && entity[0] == '#') {
             const bool hex = entity[1] == 'x';
             const std::string digits(entity.substr(hex ? 2 : 1));
@@ -229,7 +239,8 @@ bool ReadContent(Reader& r, Content& item, std::string& error) {
 }
 
 // Checks that an end tag closes `open`, the innermost element still open.
-bool CheckEndTag(const Reader& r, const Content& endTag, std::string_view open, std::string& error) {
+bool CheckEndTag(const Reader& r, const Content& endTag, std::string_view open,
+                 std::string& error) {
     if (endTag.name == open) return true;
     return r.Fail(error, "</" + std::string(endTag.name) + "> closes <" + std::string(open) + ">");
 }
@@ -242,8 +253,10 @@ void AppendRawText(const Content& item, std::string& raw) {
         return;
     }
     for (const char c : item.text) {
-        if (c == '&') raw += "&amp;";
-        else raw += c;
+        if (c == '&')
+            raw += "&amp;";
+        else
+            raw += c;
     }
 }
 
@@ -351,7 +364,8 @@ std::string RenderThunarAction(const ThunarAction& action) {
     xml += "\t<command>" + EscapeXmlText(action.command) + "</command>\n";
     xml += "\t<description>" + EscapeXmlText(action.description) + "</description>\n";
     xml += "\t<patterns>" + EscapeXmlText(action.patterns) + "</patterns>\n";
-    xml += "\t<audio-files/>\n\t<image-files/>\n\t<other-files/>\n\t<text-files/>\n\t<video-files/>\n";
+    xml +=
+        "\t<audio-files/>\n\t<image-files/>\n\t<other-files/>\n\t<text-files/>\n\t<video-files/>\n";
     xml += "</action>\n";
     return xml;
 }
@@ -380,7 +394,8 @@ bool EditThunarDocument(std::string_view document, const std::vector<std::string
     // alone on it.
     std::vector<std::pair<size_t, size_t>> cuts;
     for (const ThunarLayout::Action& action : layout.actions) {
-        if (std::find(removeIds.begin(), removeIds.end(), action.uniqueId) == removeIds.end()) continue;
+        if (std::find(removeIds.begin(), removeIds.end(), action.uniqueId) == removeIds.end())
+            continue;
         size_t begin = action.begin;
         size_t end = action.end;
         size_t lineStart = begin;
@@ -391,7 +406,8 @@ bool EditThunarDocument(std::string_view document, const std::vector<std::string
         if (startsLine && lineEnd < document.size() && document[lineEnd] == '\n') {
             begin = lineStart;
             end = lineEnd + 1;
-        } else if (startsLine && lineEnd + 1 < document.size() && document.substr(lineEnd, 2) == "\r\n") {
+        } else if (startsLine && lineEnd + 1 < document.size() &&
+                   document.substr(lineEnd, 2) == "\r\n") {
             begin = lineStart;
             end = lineEnd + 2;
         }
@@ -417,7 +433,8 @@ bool EditThunarDocument(std::string_view document, const std::vector<std::string
         // <actions/> becomes an element with content; nothing of the user's is inside it.
         edited.append(document.substr(copied, layout.emptyRootBegin - copied));
         if (additions.empty()) {
-            edited.append(document.substr(layout.emptyRootBegin, layout.emptyRootEnd - layout.emptyRootBegin));
+            edited.append(document.substr(layout.emptyRootBegin,
+                                          layout.emptyRootEnd - layout.emptyRootBegin));
         } else {
             edited.append("<actions>\n");
             edited.append(additions);

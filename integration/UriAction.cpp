@@ -14,8 +14,9 @@ namespace varnok::integration {
 
 int RunUriAction(const std::vector<std::string>& args, VarnokRunner runVarnok, std::FILE* err) {
     if (args.size() < 2 || (args[0] != "/encrypt" && args[0] != "/decrypt")) {
-        std::fprintf(err, "usage: varnok-uri </encrypt|/decrypt> FILE-URI...\n"
-                          "Runs \"varnok SWITCH PATH\" for the local path of each file:// URI.\n");
+        std::fprintf(err,
+                     "usage: varnok-uri </encrypt|/decrypt> FILE-URI...\n"
+                     "Runs \"varnok SWITCH PATH\" for the local path of each file:// URI.\n");
         return 2;
     }
     int status = 0;

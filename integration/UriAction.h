@@ -11,7 +11,8 @@ namespace varnok::integration {
 // `runVarnok` starts varnok with the switch and one path and returns whether it could be run.
 // Returns the exit status: 0 when varnok ran for every URI, 1 when any URI named no local file
 // or varnok could not be started, 2 for a usage error.
-using VarnokRunner = bool (*)(const std::string& switchArg, const std::string& path, std::FILE* err);
+using VarnokRunner = bool (*)(const std::string& switchArg, const std::string& path,
+                              std::FILE* err);
 int RunUriAction(const std::vector<std::string>& args, VarnokRunner runVarnok, std::FILE* err);
 
 // Starts `varnok SWITCH PATH` found through PATH and waits for it.

@@ -25,14 +25,15 @@ struct Command {
     const char* switchArg;  // varnok's switch
     const char* thunarId;   // the unique id of the Thunar action
     const char* description;
-    const char* patterns;   // which names Thunar offers the command for
+    const char* patterns;  // which names Thunar offers the command for
 };
 
 // "Varnok로 복원" belongs to .vnv files, matched in every case as Varnok matches the extension
 // (Thunar's patterns know only * and ?). Thunar cannot leave one extension out, so "Varnok로 변조"
 // is offered on every file.
 const Command kCommands[] = {
-    {"Varnok로 변조", "/encrypt", "varnok-scramble", "기본 키로 이 파일을 덮어쓰기 변조합니다", "*"},
+    {"Varnok로 변조", "/encrypt", "varnok-scramble", "기본 키로 이 파일을 덮어쓰기 변조합니다",
+     "*"},
     {"Varnok로 복원", "/decrypt", "varnok-restore", "기본 키로 이 변조 파일을 덮어쓰기 복원합니다",
      "*.vnv;*.vnV;*.vNv;*.vNV;*.Vnv;*.VnV;*.VNv;*.VNV"},
 };
@@ -100,8 +101,8 @@ void Report(std::FILE* out, const char* what, const std::string& path) {
 }
 
 // Puts one Nautilus script in place. Returns false when the user's own file holds its name.
-bool InstallScript(const std::string& folder, const Command& command, const std::string& commandScript,
-                   std::FILE* out, std::FILE* err) {
+bool InstallScript(const std::string& folder, const Command& command,
+                   const std::string& commandScript, std::FILE* out, std::FILE* err) {
     const std::string path = folder + "/" + command.title;
     const std::string script = NautilusScript(command.title, command.switchArg, commandScript);
     std::string error;
@@ -125,7 +126,8 @@ bool InstallScript(const std::string& folder, const Command& command, const std:
     }
     // An existing script of ours keeps its mode through the rewrite; it must stay executable.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && (st.st_mode & 0100) == 0) chmod(path.c_str(), (st.st_mode & 07777) | 0755);
+    if (stat(path.c_str(), &st) == 0 && (st.st_mode & 0100) == 0)
+        chmod(path.c_str(), (st.st_mode & 07777) | 0755);
     Report(out, "installed", path);
     return true;
 }
@@ -141,7 +143,8 @@ bool RemoveScripts(const std::string& folder, std::FILE* out, std::FILE* err) {
             continue;
         }
         if (unlink(path.c_str()) != 0) {
-            std::fprintf(err, "varnok-user-actions: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
+            std::fprintf(err, "varnok-user-actions: cannot remove %s: %s\n", path.c_str(),
+                         std::strerror(errno));
             complete = false;
             continue;
         }
@@ -152,12 +155,14 @@ bool RemoveScripts(const std::string& folder, std::FILE* out, std::FILE* err) {
 
 // The document Thunar reads today for this user: the user's file, or else the first system-wide
 // default (which stops being read once the user has a file of their own, so it is carried over).
-bool CurrentThunarDocument(const UserActionPlaces& places, std::string& document, std::string& error) {
+bool CurrentThunarDocument(const UserActionPlaces& places, std::string& document,
+                           std::string& error) {
     if (Exists(places.thunarActions)) return ReadWholeFile(places.thunarActions, document, error);
     for (const std::string& system : places.thunarSystemActions) {
         std::string content, ignored;
         ThunarLayout layout;
-        if (ReadWholeFile(system, content, ignored) && ParseThunarLayout(content, layout, ignored)) {
+        if (ReadWholeFile(system, content, ignored) &&
+            ParseThunarLayout(content, layout, ignored)) {
             document = content;
             return true;
         }
@@ -200,11 +205,15 @@ UserActionPlaces PlacesFromEnvironment() {
     places.thunarActions = EnvOr("XDG_CONFIG_HOME", home + "/.config") + "/Thunar/uca.xml";
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
     places.nautilusExtensionActive = NautilusExtensionActive(
-        SearchPath(dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share:/usr/share"),
-        {"/usr/lib/*/nautilus/extensions-4/libnautilus-python.so", "/usr/lib/nautilus/extensions-4/libnautilus-python.so"});
+        SearchPath(dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs
+                                                              : "/usr/local/share:/usr/share"),
+        {"/usr/lib/*/nautilus/extensions-4/libnautilus-python.so",
+         "/usr/lib/nautilus/extensions-4/libnautilus-python.so"});
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
-    const std::string dirs = configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg";
-    for (const std::string& dir : SearchPath(dirs)) places.thunarSystemActions.push_back(dir + "/Thunar/uca.xml");
+    const std::string dirs =
+        configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg";
+    for (const std::string& dir : SearchPath(dirs))
+        places.thunarSystemActions.push_back(dir + "/Thunar/uca.xml");
     return places;
 }
 
@@ -213,7 +222,8 @@ std::vector<std::string> SearchPath(const std::string& dirs) {
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t colon = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        const std::string dir =
+            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
         // The base-directory rules ignore relative paths.
         if (!dir.empty() && dir[0] == '/') list.push_back(dir);
         if (colon == std::string::npos) break;
@@ -222,7 +232,8 @@ std::vector<std::string> SearchPath(const std::string& dirs) {
     return list;
 }
 
-bool NautilusExtensionActive(const std::vector<std::string>& dataDirs, const std::vector<std::string>& loaders) {
+bool NautilusExtensionActive(const std::vector<std::string>& dataDirs,
+                             const std::vector<std::string>& loaders) {
     bool extension = false;
     for (const std::string& dir : dataDirs) {
         extension = extension || access((dir + "/" + kNautilusExtension).c_str(), R_OK) == 0;
@@ -239,18 +250,28 @@ bool NautilusExtensionActive(const std::vector<std::string>& dataDirs, const std
 
 std::string CommandScript(const UserActionPlaces& places, const std::string& varnokPath) {
     std::string ids;
-    for (const Command& command : kCommands) ids += std::string(ids.empty() ? "" : "|") + command.thunarId;
+    for (const Command& command : kCommands)
+        ids += std::string(ids.empty() ? "" : "|") + command.thunarId;
     return "#!/bin/sh\n"
-           "# Runs Varnok's right-click commands for GNOME Files and Thunar: varnok-command SWITCH FILE...\n"
+           "# Runs Varnok's right-click commands for GNOME Files and Thunar: varnok-command SWITCH "
+           "FILE...\n"
            "# Written by varnok-user-actions, which removes it again.\n" +
-           std::string(kManagedMarker) + "\n"
-           "varnok=" + ShellQuote(varnokPath) + "\n"
-           "scripts=" + ShellQuote(places.nautilusScripts) + "\n"
-           "uca=" + ShellQuote(places.thunarActions) + "\n"
+           std::string(kManagedMarker) +
+           "\n"
+           "varnok=" +
+           ShellQuote(varnokPath) +
+           "\n"
+           "scripts=" +
+           ShellQuote(places.nautilusScripts) +
+           "\n"
+           "uca=" +
+           ShellQuote(places.thunarActions) +
+           "\n"
            "switch=$1\n"
            "shift\n"
            "if [ -x \"$varnok\" ]; then\n"
-           "  # GNOME Files starts a script in the folder it shows, with the selected files' names\n"
+           "  # GNOME Files starts a script in the folder it shows, with the selected files' "
+           "names\n"
            "  # relative to that folder; each becomes a full path and goes to Varnok on its own.\n"
            "  for name in \"$@\"; do\n"
            "    case $name in\n"
@@ -262,24 +283,35 @@ std::string CommandScript(const UserActionPlaces& places, const std::string& var
            "  exit 0\n"
            "fi\n"
            "# Varnok was removed: its commands go too, so none is left in a menu doing nothing.\n"
-           "message=\"Varnok is no longer installed ($varnok); its right-click commands were removed.\"\n"
+           "message=\"Varnok is no longer installed ($varnok); its right-click commands were "
+           "removed.\"\n"
            "if command -v notify-send >/dev/null 2>&1; then\n"
-           "  notify-send --app-name=Varnok --icon=dialog-information Varnok \"$message\" || printf '%s\\n' \"$message\" >&2\n"
+           "  notify-send --app-name=Varnok --icon=dialog-information Varnok \"$message\" || "
+           "printf '%s\\n' \"$message\" >&2\n"
            "else\n"
            "  printf '%s\\n' \"$message\" >&2\n"
            "fi\n"
            "for script in \"$scripts\"/*; do\n"
-           "  [ -f \"$script\" ] && grep -qxF '" + kManagedMarker + "' \"$script\" && rm -f \"$script\"\n"
+           "  [ -f \"$script\" ] && grep -qxF '" +
+           kManagedMarker +
+           "' \"$script\" && rm -f \"$script\"\n"
            "done\n"
-           "# Thunar's actions of Varnok's, each an <action> element on lines of its own as written, go\n"
-           "# with their lines; everything else in the file stays byte for byte, and a link stays a link.\n"
-           "if [ -f \"$uca\" ] && grep -qE '<unique-id>(" + ids + ")</unique-id>' \"$uca\"; then\n"
+           "# Thunar's actions of Varnok's, each an <action> element on lines of its own as "
+           "written, go\n"
+           "# with their lines; everything else in the file stays byte for byte, and a link stays "
+           "a link.\n"
+           "if [ -f \"$uca\" ] && grep -qE '<unique-id>(" +
+           ids +
+           ")</unique-id>' \"$uca\"; then\n"
            "  kept=$(mktemp) &&\n"
            "    awk '\n"
            "      $0 == \"<action>\" { held = $0 \"\\n\"; holding = 1; ours = 0; next }\n"
            "      holding { held = held $0 \"\\n\"\n"
-           "                if ($0 ~ /^\\t<unique-id>(" + ids + ")<\\/unique-id>$/) ours = 1\n"
-           "                if ($0 == \"</action>\") { if (!ours) printf \"%s\", held; holding = 0 }\n"
+           "                if ($0 ~ /^\\t<unique-id>(" +
+           ids +
+           ")<\\/unique-id>$/) ours = 1\n"
+           "                if ($0 == \"</action>\") { if (!ours) printf \"%s\", held; holding = 0 "
+           "}\n"
            "                next }\n"
            "      { print }\n"
            "      END { if (holding) printf \"%s\", held }' \"$uca\" > \"$kept\" &&\n"
@@ -294,10 +326,14 @@ std::string CommandScript(const UserActionPlaces& places, const std::string& var
 std::string NautilusScript(const std::string& title, const std::string& switchArg,
                            const std::string& commandScript) {
     return "#!/bin/sh\n"
-           "# " + title + ": a GNOME Files script of Varnok's. \"varnok-user-actions uninstall\"\n"
+           "# " +
+           title +
+           ": a GNOME Files script of Varnok's. \"varnok-user-actions uninstall\"\n"
            "# removes it; edit it and it becomes yours (remove the next line).\n" +
-           kManagedMarker + "\n"
-           "exec " + ShellQuote(commandScript) + " " + switchArg + " \"$@\"\n";
+           kManagedMarker +
+           "\n"
+           "exec " +
+           ShellQuote(commandScript) + " " + switchArg + " \"$@\"\n";
 }
 
 int InstallUserActions(const UserActionPlaces& places, const std::string& varnokPath,
@@ -317,11 +353,15 @@ int InstallUserActions(const UserActionPlaces& places, const std::string& varnok
     if (places.nautilusExtensionActive) {
         // GNOME Files has the commands at the top level of its menu already; scripts of an
         // earlier install would show them a second time, under Scripts.
-        std::fprintf(out, "GNOME Files has the commands from the system-wide extension; no scripts are needed.\n");
+        std::fprintf(out,
+                     "GNOME Files has the commands from the system-wide extension; no scripts are "
+                     "needed.\n");
         complete = RemoveScripts(places.nautilusScripts, out, err);
     } else {
         for (const Command& command : kCommands) {
-            complete = InstallScript(places.nautilusScripts, command, places.commandScript, out, err) && complete;
+            complete =
+                InstallScript(places.nautilusScripts, command, places.commandScript, out, err) &&
+                complete;
         }
     }
     std::string document;
@@ -329,10 +369,15 @@ int InstallUserActions(const UserActionPlaces& places, const std::string& varnok
         std::fprintf(err, "varnok-user-actions: %s\n", error.c_str());
         complete = false;
     } else {
-        complete = EditThunarFile(places, document, ThunarAdditions(places.commandScript), out, err) && complete;
+        complete =
+            EditThunarFile(places, document, ThunarAdditions(places.commandScript), out, err) &&
+            complete;
     }
-    if (!places.nautilusExtensionActive) std::fprintf(out, "GNOME Files shows the scripts under Scripts at once. ");
-    std::fprintf(out, "Thunar reads its custom actions when it starts (\"thunar -q\" ends a running one).\n");
+    if (!places.nautilusExtensionActive)
+        std::fprintf(out, "GNOME Files shows the scripts under Scripts at once. ");
+    std::fprintf(
+        out,
+        "Thunar reads its custom actions when it starts (\"thunar -q\" ends a running one).\n");
     return complete ? 0 : 1;
 }
 
@@ -350,8 +395,8 @@ int UninstallUserActions(const UserActionPlaces& places, std::FILE* out, std::FI
     // The command script goes last, once nothing calls it any more.
     if (complete && Exists(places.commandScript)) {
         if (unlink(places.commandScript.c_str()) != 0) {
-            std::fprintf(err, "varnok-user-actions: cannot remove %s: %s\n", places.commandScript.c_str(),
-                         std::strerror(errno));
+            std::fprintf(err, "varnok-user-actions: cannot remove %s: %s\n",
+                         places.commandScript.c_str(), std::strerror(errno));
             return 1;
         }
         rmdir(ParentOf(places.commandScript).c_str());  // only when empty

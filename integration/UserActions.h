@@ -15,9 +15,9 @@ namespace varnok::integration {
 
 // Where the per-user files are, from HOME and the XDG base-directory variables.
 struct UserActionPlaces {
-    std::string commandScript;                 // $XDG_DATA_HOME/varnok/varnok-command
-    std::string nautilusScripts;               // $XDG_DATA_HOME/nautilus/scripts
-    std::string thunarActions;                 // $XDG_CONFIG_HOME/Thunar/uca.xml
+    std::string commandScript;                     // $XDG_DATA_HOME/varnok/varnok-command
+    std::string nautilusScripts;                   // $XDG_DATA_HOME/nautilus/scripts
+    std::string thunarActions;                     // $XDG_CONFIG_HOME/Thunar/uca.xml
     std::vector<std::string> thunarSystemActions;  // $XDG_CONFIG_DIRS/Thunar/uca.xml, in order
     // GNOME Files loads Varnok's system-wide extension: then no scripts are installed for it.
     bool nautilusExtensionActive = false;

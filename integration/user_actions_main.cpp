@@ -57,13 +57,15 @@ int main(int argc, char** argv) {
     if (command == "install") {
         const std::string varnok = VarnokBesideThisProgram();
         if (varnok.empty() || access(varnok.c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "varnok-user-actions: varnok is not installed beside this program (%s)\n",
+            std::fprintf(stderr,
+                         "varnok-user-actions: varnok is not installed beside this program (%s)\n",
                          varnok.c_str());
             return 1;
         }
         return InstallUserActions(PlacesFromEnvironment(), varnok, stdout, stderr);
     }
-    if (command == "uninstall") return UninstallUserActions(PlacesFromEnvironment(), stdout, stderr);
+    if (command == "uninstall")
+        return UninstallUserActions(PlacesFromEnvironment(), stdout, stderr);
     std::fprintf(stderr, "%s", kUsage);
     return 2;
 }

@@ -90,21 +90,11 @@ QPixmap RowImagePixmap(int index, qreal devicePixelRatio) {
     QPixmap pixmap = BlankPixmap(kRowImageSize, devicePixelRatio);
     QPainter painter(&pixmap);
     switch (index) {
-        case IMG_NEW:
-            DrawWhiteSquare(painter, devicePixelRatio);
-            break;
-        case IMG_SCRAMBLED:
-            DrawInitial(painter, devicePixelRatio);
-            break;
-        case IMG_DONE:
-            DrawBall(painter);
-            break;
-        case IMG_FAILED:
-            DrawCross(painter);
-            break;
-        case IMG_UNRECOGNISED:
-            DrawQuestionMark(painter);
-            break;
+        case IMG_NEW: DrawWhiteSquare(painter, devicePixelRatio); break;
+        case IMG_SCRAMBLED: DrawInitial(painter, devicePixelRatio); break;
+        case IMG_DONE: DrawBall(painter); break;
+        case IMG_FAILED: DrawCross(painter); break;
+        case IMG_UNRECOGNISED: DrawQuestionMark(painter); break;
     }
     return pixmap;
 }

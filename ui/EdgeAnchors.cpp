@@ -22,27 +22,15 @@ QRect EdgeAnchors::PlaceFor(const QRect& templateRect, Horizontal horizontal, Ve
     const int dy = size.height() - m_templateSize.height();
     QRect place = templateRect;
     switch (horizontal) {
-        case Horizontal::Left:
-            break;
-        case Horizontal::Right:
-            place.moveLeft(templateRect.x() + dx);
-            break;
-        case Horizontal::Centre:
-            place.moveLeft(templateRect.x() + dx / 2);
-            break;
-        case Horizontal::Stretch:
-            place.setWidth(std::max(0, templateRect.width() + dx));
-            break;
+        case Horizontal::Left: break;
+        case Horizontal::Right: place.moveLeft(templateRect.x() + dx); break;
+        case Horizontal::Centre: place.moveLeft(templateRect.x() + dx / 2); break;
+        case Horizontal::Stretch: place.setWidth(std::max(0, templateRect.width() + dx)); break;
     }
     switch (vertical) {
-        case Vertical::Top:
-            break;
-        case Vertical::Bottom:
-            place.moveTop(templateRect.y() + dy);
-            break;
-        case Vertical::Stretch:
-            place.setHeight(std::max(0, templateRect.height() + dy));
-            break;
+        case Vertical::Top: break;
+        case Vertical::Bottom: place.moveTop(templateRect.y() + dy); break;
+        case Vertical::Stretch: place.setHeight(std::max(0, templateRect.height() + dy)); break;
     }
     return place;
 }

@@ -32,9 +32,9 @@ void FittingLabel::paintEvent(QPaintEvent* event) {
     QFont smaller = font();
     smaller.setPointSizeF(size);
     painter.setFont(smaller);
-    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(),
-                                                                            alignment()),
-                          palette(), isEnabled(), text(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect(),
+                          QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), text(), foregroundRole());
 }
 
 }  // namespace varnok

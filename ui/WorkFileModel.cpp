@@ -51,8 +51,7 @@ QVariant WorkFileModel::data(const QModelIndex& index, int role) const {
     const Row& row = m_rows[index.row()];
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return Text(index.row(), index.column());
+        case Qt::EditRole: return Text(index.row(), index.column());
         case Qt::DecorationRole:
             if (index.column() == COL_PATH) return IconOf(row.image);
             return {};
@@ -60,8 +59,7 @@ QVariant WorkFileModel::data(const QModelIndex& index, int role) const {
             // The status over every cell of the row; nothing while it is empty.
             if (row.status.isEmpty()) return {};
             return row.status;
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -99,14 +97,10 @@ QString WorkFileModel::Text(int row, int column) const {
     if (row < 0 || row >= rowCount()) return {};
     const Row& r = m_rows[row];
     switch (column) {
-        case COL_PATH:
-            return r.path;
-        case COL_STATUS:
-            return r.status;
-        case COL_RESULT:
-            return r.result;
-        default:
-            return {};
+        case COL_PATH: return r.path;
+        case COL_STATUS: return r.status;
+        case COL_RESULT: return r.result;
+        default: return {};
     }
 }
 
@@ -126,14 +120,9 @@ void WorkFileModel::SetCell(int row, int column, const std::optional<QString>& t
                     ++m_pathCounts[r.path];
                 }
                 break;
-            case COL_STATUS:
-                r.status = *text;
-                break;
-            case COL_RESULT:
-                r.result = *text;
-                break;
-            default:
-                break;
+            case COL_STATUS: r.status = *text; break;
+            case COL_RESULT: r.result = *text; break;
+            default: break;
         }
     }
     if (image >= 0) r.image = image;

@@ -16,7 +16,7 @@ inline constexpr uint64_t kChunkBytes = 256 * 1024;
 // CCrc32::Update over the whole block. Update complements the value at its end, so every chunk
 // after the first starts from the complement of what the previous chunk left.
 class BlockChecksum {
-  public:
+public:
     BlockChecksum(const CCrc32& crc, uint32_t start) : crc_(crc), value_(start) {}
 
     void Add(const uint8_t* bytes, size_t count) {
@@ -29,7 +29,7 @@ class BlockChecksum {
 
     uint32_t Value() const { return value_; }
 
-  private:
+private:
     const CCrc32& crc_;
     uint32_t value_;
     bool started_ = false;

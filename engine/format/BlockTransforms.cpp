@@ -6,8 +6,8 @@
 #include "format/BlockXor.h"
 #include "format/Crc32Algebra.h"
 #include "format/LittleEndian.h"
-#include "recovery/UnitChecksums.h"
 #include "platform/FileService.h"
+#include "recovery/UnitChecksums.h"
 
 namespace varnok {
 
@@ -19,11 +19,13 @@ namespace {
 bool WholeBlockAt(const EncDecWork& work, uint64_t& start) {
     uint64_t size = 0;
     return work.outputHandle && work.files->Seek(*work.outputHandle, 0, Origin::Current, &start) &&
-           work.files->GetSize(*work.outputHandle, size) && start <= size && size - start >= work.blockLength;
+           work.files->GetSize(*work.outputHandle, size) && start <= size &&
+           size - start >= work.blockLength;
 }
 
 bool MoveBehind(const EncDecWork& work, uint64_t start) {
-    return work.files->Seek(*work.outputHandle, static_cast<int64_t>(start + work.blockLength), Origin::Begin);
+    return work.files->Seek(*work.outputHandle, static_cast<int64_t>(start + work.blockLength),
+                            Origin::Begin);
 }
 
 size_t ChunkAt(uint64_t at, uint64_t end) {
@@ -132,8 +134,7 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum) {
     const FileHandle& file = *work.outputHandle;
     uint8_t* key = work.keyBuffer.get();
     work.keyStreamHeld.held = false;
-    const auto scramble = [&](uint64_t from, uint64_t to, uint8_t* data,
-                              BlockChecksum& checksum) {
+    const auto scramble = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
         return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
             if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
             if (foldChecksum) checksum.Add(data, chunk);
@@ -160,8 +161,7 @@ bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step) {
     const FileHandle& file = *work.outputHandle;
     uint8_t* chain = work.chainToggle ? work.keyBuffer.get() : work.chainBuffer.get();
     if (step.keepChain) work.keyStreamHeld.held = false;
-    const auto restore = [&](uint64_t from, uint64_t to, uint8_t* data,
-                             BlockChecksum& checksum) {
+    const auto restore = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
         return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
             if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
             if (step.keepChain) {
@@ -194,8 +194,7 @@ uint32_t RawKeyChecksum(const EncDecWork& work) {
     return ~checksum.Value();
 }
 
-bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw, uint8_t* units,
-                  uint64_t* unitCount) {
+bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw, uint8_t* units, uint64_t* unitCount) {
     uint64_t start = 0;
     uint32_t raw = 0;
     if (!WholeBlockAt(work, start) || !ReadBlockAt(work, *work.outputHandle, start, units, raw)) {

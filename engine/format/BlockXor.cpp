@@ -66,16 +66,16 @@ VARNOK_FORCE_INLINE void UnchainInPlaceBody(uint8_t* block, uint8_t* chain, size
 }
 
 // The three loops of one target, each in a function compiled for that target.
-#define VARNOK_BLOCK_XOR_LOOPS(TARGET_ATTRIBUTE, Suffix, Lane)                                   \
-    TARGET_ATTRIBUTE void XorInto##Suffix(uint8_t* target, const uint8_t* source, size_t n) {    \
-        XorIntoBody<Lane>(target, source, n);                                                    \
-    }                                                                                            \
+#define VARNOK_BLOCK_XOR_LOOPS(TARGET_ATTRIBUTE, Suffix, Lane)                                    \
+    TARGET_ATTRIBUTE void XorInto##Suffix(uint8_t* target, const uint8_t* source, size_t n) {     \
+        XorIntoBody<Lane>(target, source, n);                                                     \
+    }                                                                                             \
     TARGET_ATTRIBUTE void KeepAndXor##Suffix(uint8_t* block, uint8_t* keep, const uint8_t* chain, \
-                                             size_t n) {                                         \
-        KeepAndXorBody<Lane>(block, keep, chain, n);                                             \
-    }                                                                                            \
-    TARGET_ATTRIBUTE void UnchainInPlace##Suffix(uint8_t* block, uint8_t* chain, size_t n) {     \
-        UnchainInPlaceBody<Lane>(block, chain, n);                                               \
+                                             size_t n) {                                          \
+        KeepAndXorBody<Lane>(block, keep, chain, n);                                              \
+    }                                                                                             \
+    TARGET_ATTRIBUTE void UnchainInPlace##Suffix(uint8_t* block, uint8_t* chain, size_t n) {      \
+        UnchainInPlaceBody<Lane>(block, chain, n);                                                \
     }
 
 #if VARNOK_HAS_X86_TARGETS

@@ -3,9 +3,9 @@
 #if defined(VARNOK_CRC_ISAL)
 #include <isa-l/crc.h>
 #else
-#include <climits>
-
 #include <zlib.h>
+
+#include <climits>
 #endif
 
 namespace varnok {

@@ -61,9 +61,8 @@ void BuildKeyStream(EncDecWork& work) {
 }
 
 void InitKey(EncDecWork& work) {
-    const bool rawOnly =
-        work.option->kind == kCheck && work.method == kMethod3 &&
-        work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
+    const bool rawOnly = work.option->kind == kCheck && work.method == kMethod3 &&
+                         work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
     if (!rawOnly) BuildKeyStream(work);
     work.crc.BuildTable();
     work.remaining = work.fileSize;

@@ -1,12 +1,12 @@
 // Restore and check of the two-block layout of method 2: the first and the last 10,240,000
 // bytes of the content are scrambled by the chained XOR (first block, then last), and the
 // 16-byte stamp follows the content. Such files never come in pieces.
-#include "recovery/InPlaceJob.h"
 #include "format/BlockTransforms.h"
 #include "format/Method3.h"
 #include "format/OlderMethods.h"
 #include "format/TailStamp.h"
 #include "platform/FileService.h"
+#include "recovery/InPlaceJob.h"
 
 namespace varnok {
 
@@ -32,7 +32,8 @@ int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
         (work.inPlace && !work.inPlace->SizeHolds(size))) {
         return MethodFailed(work);
     }
-    if (!work.files->Seek(output, 0, Origin::Begin) || TransformBlockBack(engine, work, checkOnly) != 1) {
+    if (!work.files->Seek(output, 0, Origin::Begin) ||
+        TransformBlockBack(engine, work, checkOnly) != 1) {
         return MethodFailed(work);
     }
     if (!work.files->Seek(output, static_cast<int64_t>(size - blockAndStamp), Origin::Begin) ||

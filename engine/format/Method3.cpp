@@ -3,10 +3,10 @@
 #include <cerrno>
 
 #include "format/BlockTransforms.h"
-#include "recovery/InPlaceJob.h"
 #include "format/KeyStream.h"
 #include "format/Trailer.h"
 #include "platform/FileService.h"
+#include "recovery/InPlaceJob.h"
 
 namespace varnok {
 
@@ -131,7 +131,8 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
 
 int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
     uint64_t size = 0;
-    if (!work.inputHandle || !work.files->GetSize(*work.inputHandle, size)) return MethodFailed(work);
+    if (!work.inputHandle || !work.files->GetSize(*work.inputHandle, size))
+        return MethodFailed(work);
     const int trailer = ProbeTrailer(work);
     // Without a readable record the check cannot match: stop before reading any block.
     if (trailer <= 0) return MethodFailed(work);

@@ -10,13 +10,13 @@
 // stream and writes every content byte, never the stamp.
 #include <algorithm>
 
-#include "recovery/InPlaceJob.h"
-#include "job/Messages.h"
 #include "format/BlockTransforms.h"
 #include "format/Method3.h"
 #include "format/OlderMethods.h"
 #include "format/TailStamp.h"
+#include "job/Messages.h"
 #include "platform/FileService.h"
+#include "recovery/InPlaceJob.h"
 
 namespace varnok {
 
@@ -53,7 +53,8 @@ public:
 
     int Run() {
         uint64_t pieceSize = 0;
-        if (!work_.inputHandle || !work_.files->GetSize(*work_.inputHandle, pieceSize)) return GiveUp();
+        if (!work_.inputHandle || !work_.files->GetSize(*work_.inputHandle, pieceSize))
+            return GiveUp();
         // In place, a file of another size than the job planned for is not worked on.
         if (inPlace_ && work_.inPlace && !work_.inPlace->SizeHolds(pieceSize)) return GiveUp();
         if (!checkOnly_ && !work_.outputHandle) return GiveUp();
@@ -83,9 +84,7 @@ private:
     // a stride boundary. Measured from where the buffer began rather than from where the next
     // read begins, so a block cut in two by the end of a piece is still restored (and counted
     // in the checksum) once its second part has been read from the next piece.
-    bool InBlock() const {
-        return work_.strideLeft + work_.bufferFill == work_.strideLength;
-    }
+    bool InBlock() const { return work_.strideLeft + work_.bufferFill == work_.strideLength; }
 
     // A new output receives every content byte; a check and a restore in place touch only
     // the blocks.
@@ -93,7 +92,8 @@ private:
 
     bool SkipRestOfStride() {
         const uint64_t skip = std::min(work_.strideLeft, contentLeft_);
-        if (!work_.files->Seek(*work_.inputHandle, static_cast<int64_t>(skip), Origin::Current)) return false;
+        if (!work_.files->Seek(*work_.inputHandle, static_cast<int64_t>(skip), Origin::Current))
+            return false;
         Count(skip);
         return true;
     }
@@ -114,8 +114,8 @@ private:
         // A final block shorter than the block length was never scrambled and stays as stored.
         const bool restores = inBlock && work_.bufferFill == L;
         if (restores) {
-            if (inPlace_ &&
-                !work_.files->Seek(*work_.outputHandle, -static_cast<int64_t>(L), Origin::Current)) {
+            if (inPlace_ && !work_.files->Seek(*work_.outputHandle, -static_cast<int64_t>(L),
+                                               Origin::Current)) {
                 return GiveUp();
             }
             UnchainBlock(work_, data, L);
@@ -130,8 +130,8 @@ private:
         // included, is already where it belongs (writing that block again would put it over
         // the stamp).
         const bool endsContent = work_.remaining - kTailStampSize == chunk;
-        const bool writes = inPlace_ ? restored
-                                     : work_.bufferFill == work_.blockLength || endsContent;
+        const bool writes =
+            inPlace_ ? restored : work_.bufferFill == work_.blockLength || endsContent;
         if (!writes) return true;
         return work_.files->Write(*work_.outputHandle, work_.dataBuffer.get(), work_.bufferFill) ==
                work_.bufferFill;
@@ -140,8 +140,8 @@ private:
     // Collects the stamp bytes this piece holds and compares the stamp once all 16 bytes are
     // in. In place the stamp is cut off when the job commits (InPlaceJob.h).
     int CollectStamp() {
-        const uint64_t want = std::min<uint64_t>(
-            pieceLeft_, kTailStampSize - static_cast<uint64_t>(work_.tailFill));
+        const uint64_t want =
+            std::min<uint64_t>(pieceLeft_, kTailStampSize - static_cast<uint64_t>(work_.tailFill));
         if (work_.files->Read(*work_.inputHandle, work_.tail + work_.tailFill, want) != want) {
             return GiveUp();
         }

@@ -18,7 +18,7 @@ bool TailStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue, in
 bool EarliestStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue) {
     const std::string digits = Hex8(crcValue);
     for (size_t i = 0; i < 8; ++i) {
-        if (stamp[2 * i] != static_cast<uint8_t>(digits[i]) ) return false;
+        if (stamp[2 * i] != static_cast<uint8_t>(digits[i])) return false;
     }
     return true;
 }

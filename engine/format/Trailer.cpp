@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/Text.h"
 #include "platform/FileService.h"
+#include "platform/Text.h"
 
 namespace varnok {
 
@@ -16,7 +16,8 @@ constexpr char kVersion[] = "000009";
 
 // Reads the last 32 bytes through inputHandle; false when fewer could be read.
 bool ReadRecord(EncDecWork& work, uint8_t record[kTrailerSize]) {
-    if (!work.inputHandle || !work.files->Seek(*work.inputHandle, -kTrailerSize, Origin::End)) return false;
+    if (!work.inputHandle || !work.files->Seek(*work.inputHandle, -kTrailerSize, Origin::End))
+        return false;
     return work.files->Read(*work.inputHandle, record, kTrailerSize) == kTrailerSize;
 }
 

@@ -19,8 +19,8 @@ EncDecOption BuildBatchOption(const BatchChoices& choices) {
     return option;
 }
 
-std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind,
-                                           const EncDecOption& option, const EncDecWork& work,
+std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind, const EncDecOption& option,
+                                           const EncDecWork& work,
                                            const std::u16string& currentPath) {
     if (result != 1 || jobKind == kCheck || !option.overwrite) return std::nullopt;
     if (work.method != kMethod3 || work.outputPath.empty()) return std::nullopt;

@@ -36,8 +36,8 @@ EncDecOption BuildBatchOption(const BatchChoices& choices);
 // its new name (work.outputPath), that new name when it differs from `currentPath`. Otherwise
 // nothing: the file kept its path (a check, a job that wrote a new file, an older method, a
 // failure).
-std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind,
-                                           const EncDecOption& option, const EncDecWork& work,
+std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind, const EncDecOption& option,
+                                           const EncDecWork& work,
                                            const std::u16string& currentPath);
 
 }  // namespace varnok

@@ -2,23 +2,23 @@
 
 #include <cerrno>
 
-#include "recovery/InPlaceJob.h"
-#include "recovery/InPlacePlan.h"
 #include "format/KeyStream.h"
-#include "job/Messages.h"
-#include "job/OpenRetries.h"
 #include "format/Method3.h"
 #include "format/MethodParams.h"
-#include "job/Naming.h"
 #include "format/OlderMethods.h"
-#include "job/OutputFile.h"
-#include "recovery/Recovery.h"
-#include "recovery/SideFiles.h"
 #include "format/TailStamp.h"
-#include "platform/Text.h"
 #include "format/Trailer.h"
+#include "job/Messages.h"
+#include "job/Naming.h"
+#include "job/OpenRetries.h"
+#include "job/OutputFile.h"
 #include "job/Validation.h"
 #include "platform/FileService.h"
+#include "platform/Text.h"
+#include "recovery/InPlaceJob.h"
+#include "recovery/InPlacePlan.h"
+#include "recovery/Recovery.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok {
 
@@ -38,7 +38,7 @@ int FailPieces(EncDecWork& work, std::u16string_view text) {
 bool RoomToRewrite(const EncDecWork& work) {
     uint64_t available = 0;
     if (!platform::CopiesOnWrite(work.folder, available)) return true;
-    const uint64_t end = work.kind == kScramble   ? 0
+    const uint64_t end = work.kind == kScramble    ? 0
                          : work.method == kMethod3 ? static_cast<uint64_t>(kTrailerSize)
                                                    : kTailStampSize;
     const uint64_t content = work.fileSize > end ? work.fileSize - end : 0;
@@ -177,8 +177,7 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         if (work.finalPath.empty()) work.finalPath = name;
         // The check before a restore in place of the current method reads every block the
         // restore rewrites: it starts the restore's recovery record on the way.
-        if (!writes && work.overwrite && work.option->firstOfTwoPasses &&
-            work.method == kMethod3) {
+        if (!writes && work.overwrite && work.option->firstOfTwoPasses && work.method == kMethod3) {
             work.inPlace = InPlaceJob::Draft(work);
         }
 
@@ -192,8 +191,9 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
                 bool changed = false;
                 work.inPlace = InPlaceJob::Begin(work, changed);
                 if (!work.inPlace) {
-                    return FailPieces(work, changed ? std::u16string(msg::kFileChangedMeanwhile)
-                                                    : FormatMessageText(MethodFailureText(work.kind), 0));
+                    return FailPieces(work,
+                                      changed ? std::u16string(msg::kFileChangedMeanwhile)
+                                              : FormatMessageText(MethodFailureText(work.kind), 0));
                 }
             } else {
                 FileHandle& output = work.outputHandles[0];

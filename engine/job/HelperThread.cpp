@@ -27,8 +27,7 @@ bool HelperThread::Started() {
     return true;
 }
 
-void HelperThread::RunBoth(const std::function<void()>& own,
-                           const std::function<void()>& other) {
+void HelperThread::RunBoth(const std::function<void()>& own, const std::function<void()>& other) {
     if (!Started()) {
         own();
         other();

@@ -15,7 +15,7 @@
 namespace varnok {
 
 class HelperThread {
-  public:
+public:
     HelperThread() = default;
     ~HelperThread();
     HelperThread(const HelperThread&) = delete;
@@ -26,7 +26,7 @@ class HelperThread {
     // `other` on the calling thread: the same work, one part after the other.
     void RunBoth(const std::function<void()>& own, const std::function<void()>& other);
 
-  private:
+private:
     bool Started();
     void Loop();
 
@@ -35,8 +35,8 @@ class HelperThread {
     std::condition_variable finished_;
     const std::function<void()>* task_ = nullptr;  // guarded by mutex_; null: nothing to do
     bool stop_ = false;                            // guarded by mutex_
-    bool cannotStart_ = false;  // only the owner's thread reads and writes it
-    std::thread thread_;        // only the owner's thread starts and joins it
+    bool cannotStart_ = false;                     // only the owner's thread reads and writes it
+    std::thread thread_;                           // only the owner's thread starts and joins it
 };
 
 }  // namespace varnok

@@ -60,8 +60,7 @@ inline constexpr char16_t kFileChangedMeanwhile[] =
 
 // Why a side file beside a work file (a recovery record) was left alone, for the note that names
 // it: only a record this user could have written is acted on.
-inline constexpr char16_t kSideFileIsLink[] =
-    u"심볼릭 링크라서 복구 기록으로 쓰지 않았습니다.";
+inline constexpr char16_t kSideFileIsLink[] = u"심볼릭 링크라서 복구 기록으로 쓰지 않았습니다.";
 inline constexpr char16_t kSideFileNotRegular[] =
     u"일반 파일이 아니라서 복구 기록으로 쓰지 않았습니다.";
 inline constexpr char16_t kSideFileOtherOwner[] =

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "job/Messages.h"
-#include "platform/Text.h"
 #include "platform/FileService.h"
 #include "platform/NameReservation.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/Text.h"
 
 namespace varnok {
 
@@ -85,9 +85,7 @@ bool IsMemberOfSet(const std::u16string& path, int found) {
 }
 
 // Whether the look-up that just failed found nothing at the name (rather than failing to look).
-bool NothingThere() {
-    return platform::LastError() == ENOENT || platform::LastError() == ENOTDIR;
-}
+bool NothingThere() { return platform::LastError() == ENOENT || platform::LastError() == ENOTDIR; }
 
 }  // namespace
 
@@ -143,8 +141,8 @@ int FindPieces(EncDecWork& work) {
         uint64_t most = 0;
         if (!platform::MakeRoomForDescriptors(found + kOtherDescriptors, most)) {
             const uint64_t pieces = most > kOtherDescriptors ? most - kOtherDescriptors : 0;
-            return Refuse(work, FormatMessageText(msg::kTooManyPieces,
-                                                  static_cast<long long>(pieces)));
+            return Refuse(work,
+                          FormatMessageText(msg::kTooManyPieces, static_cast<long long>(pieces)));
         }
         // A set is never restored in place: the joined file goes beside the pieces.
         if (work.overwrite) {
@@ -227,7 +225,8 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
         return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
     }
     // A reservation left by a move that was cut off (NameReservation.h) is no file.
-    if (RemoveStaleReservation(platform::OpenFolder(FolderOf(mustBeFree)), FileNameOf(mustBeFree))) {
+    if (RemoveStaleReservation(platform::OpenFolder(FolderOf(mustBeFree)),
+                               FileNameOf(mustBeFree))) {
         return 1;
     }
     return Refuse(work, msg::kOutputExists);

@@ -1,10 +1,10 @@
 #include "job/OutputFile.h"
 
 #include "job/Messages.h"
-#include "recovery/SideFiles.h"
-#include "platform/Text.h"
-#include "platform/Permissions.h"
 #include "job/Naming.h"
+#include "platform/Permissions.h"
+#include "platform/Text.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok {
 
@@ -17,8 +17,8 @@ namespace {
 bool OpenOutputFolder(EncDecWork& work) {
     if (work.outputFolder.IsOpen()) return true;
     const std::u16string folder = FolderOf(work.outputPath);
-    work.outputFolder = folder == work.folder.path() ? work.folder.Duplicate()
-                                                     : work.files->OpenFolder(folder);
+    work.outputFolder =
+        folder == work.folder.path() ? work.folder.Duplicate() : work.files->OpenFolder(folder);
     return work.outputFolder.IsOpen();
 }
 

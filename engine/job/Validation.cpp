@@ -4,10 +4,10 @@
 
 #include "job/Messages.h"
 #include "job/Naming.h"
-#include "recovery/SideFiles.h"
-#include "platform/Text.h"
 #include "platform/FileService.h"
 #include "platform/Folder.h"
+#include "platform/Text.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok {
 
@@ -115,8 +115,8 @@ int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
         return RefuseWithCode(engine, work, msg::kWorkFileInfo, platform::LastError());
     }
     if (info.type != platform::NameInfo::Type::File) {
-        const int code = info.type == platform::NameInfo::Type::Folder ? EISDIR
-                                                                       : platform::kNotRegularFile;
+        const int code =
+            info.type == platform::NameInfo::Type::Folder ? EISDIR : platform::kNotRegularFile;
         return RefuseWithCode(engine, work, msg::kWorkFileInfo, code);
     }
     const uint64_t size = info.size;
@@ -150,8 +150,8 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
     }
     // Only a regular file can be worked on: a FIFO, a socket or a device could block the job.
     if (info.type != platform::NameInfo::Type::File) {
-        const int code = info.type == platform::NameInfo::Type::Folder ? EISDIR
-                                                                       : platform::kNotRegularFile;
+        const int code =
+            info.type == platform::NameInfo::Type::Folder ? EISDIR : platform::kNotRegularFile;
         return RefuseWithCode(engine, work, msg::kWorkFileMissing, code);
     }
     if (!ReadFileInfo(engine, work)) return 0;
@@ -175,18 +175,14 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
         switch (detected) {
             case kMethodEarliest:
             case kMethod0:
-            case kMethod1:
-                work.method = detected;
-                break;
+            case kMethod1: work.method = detected; break;
             case kMethod2:
             case kMethod3:
                 work.method = detected;
                 if (work.pieceCount != 1) return Refuse(work, msg::kDamaged);
                 break;
-            case kDetectNewerVersion:
-                return Refuse(work, msg::kNewerVersion);
-            default:
-                return Refuse(work, msg::kNotScrambled);
+            case kDetectNewerVersion: return Refuse(work, msg::kNewerVersion);
+            default: return Refuse(work, msg::kNotScrambled);
         }
     }
     return MakeOutputPath(engine, work);

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/Text.h"
 #include "platform/SystemCalls.h"
+#include "platform/Text.h"
 
 namespace varnok::platform {
 
@@ -175,8 +175,9 @@ bool GetSize(const FileHandle& file, uint64_t& size) {
 
 bool Seek(const FileHandle& file, int64_t offset, Origin origin, uint64_t* newPosition) {
     if (!file.IsOpen()) return Fail(EBADF);
-    const int whence = origin == Origin::Begin ? SEEK_SET : origin == Origin::Current ? SEEK_CUR
-                                                                                      : SEEK_END;
+    const int whence = origin == Origin::Begin     ? SEEK_SET
+                       : origin == Origin::Current ? SEEK_CUR
+                                                   : SEEK_END;
     const off_t at = lseek(file.fd(), static_cast<off_t>(offset), whence);
     if (at < 0) return Fail(errno);
     if (newPosition) *newPosition = static_cast<uint64_t>(at);
@@ -336,8 +337,7 @@ bool GetStamp(const FileHandle& file, FileStamp& stamp) {
         return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     };
     stamp = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-             static_cast<uint64_t>(st.st_size),
-             nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+             static_cast<uint64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     return true;
 }
 

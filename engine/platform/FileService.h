@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cerrno>
-
 #include <cstdint>
 #include <string>
 

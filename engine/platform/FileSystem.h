@@ -24,8 +24,8 @@ public:
     virtual Folder OpenFolder(const std::u16string& path) = 0;
     virtual bool LookUp(const Folder& folder, const std::u16string& name, bool follow,
                         NameInfo& info) = 0;
-    virtual FileHandle OpenExisting(const Folder& folder, const std::u16string& name,
-                                    Access access, Sharing sharing) = 0;
+    virtual FileHandle OpenExisting(const Folder& folder, const std::u16string& name, Access access,
+                                    Sharing sharing) = 0;
     virtual FileHandle OpenSideFile(const Folder& folder, const std::u16string& name) = 0;
     virtual FileHandle CreateNew(const Folder& folder, const std::u16string& name) = 0;
     virtual FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
@@ -35,8 +35,7 @@ public:
                       uint64_t* newPosition = nullptr) = 0;
     virtual size_t Read(const FileHandle& file, void* buffer, size_t count) = 0;
     virtual size_t Write(const FileHandle& file, const void* buffer, size_t count) = 0;
-    virtual size_t ReadAt(const FileHandle& file, void* buffer, size_t count,
-                          uint64_t offset) = 0;
+    virtual size_t ReadAt(const FileHandle& file, void* buffer, size_t count, uint64_t offset) = 0;
     virtual size_t WriteAt(const FileHandle& file, const void* buffer, size_t count,
                            uint64_t offset) = 0;
     virtual size_t CopyRange(const FileHandle& from, const FileHandle& to, size_t count,

@@ -10,8 +10,8 @@
 
 #include <cerrno>
 
-#include "platform/Text.h"
 #include "platform/SystemCalls.h"
+#include "platform/Text.h"
 
 namespace varnok::platform {
 
@@ -47,8 +47,10 @@ Folder Folder::Duplicate() const {
     copy.path_ = path_;
     if (IsOpen()) {
         const int fd = fcntl(handle_.fd(), F_DUPFD_CLOEXEC, 0);
-        if (fd >= 0) copy.handle_ = FileHandle::Adopt(fd);
-        else Fail(errno);
+        if (fd >= 0)
+            copy.handle_ = FileHandle::Adopt(fd);
+        else
+            Fail(errno);
     }
     return copy;
 }
@@ -95,7 +97,8 @@ FileHandle OpenExisting(const Folder& folder, const std::u16string& name, Access
     if (!Usable(folder) || !SystemName(name, system)) return FileHandle::InvalidValue();
     const bool writes = access == Access::ReadWrite;
     const int flags = writes ? (O_RDWR | O_NOFOLLOW) : O_RDONLY;
-    return detail::OpenRegular(folder.fd(), system, flags, true, writes || sharing == Sharing::None);
+    return detail::OpenRegular(folder.fd(), system, flags, true,
+                               writes || sharing == Sharing::None);
 }
 
 FileHandle OpenSideFile(const Folder& folder, const std::u16string& name) {

@@ -60,7 +60,8 @@ std::string ReservationLine(const Folder& folder, const std::string& name) {
         st.st_size <= 0 || static_cast<size_t>(st.st_size) > kLongest) {
         return std::string();
     }
-    const int fd = openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::string();
     char bytes[kLongest + 1] = {};
     const ssize_t got = read(fd, bytes, kLongest);
@@ -74,8 +75,9 @@ std::string ReservationLine(const Folder& folder, const std::string& name) {
 bool ReserveName(const Folder& folder, const std::u16string& name) {
     std::string system;
     if (!folder.IsOpen() || !SystemName(name, system)) return false;
-    const int fd = openat(folder.fd(), system.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, detail::kPrivateMode);
+    const int fd =
+        openat(folder.fd(), system.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               detail::kPrivateMode);
     if (fd < 0) return Fail(errno);
     const std::string line = OwnLine();
     const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
@@ -111,7 +113,8 @@ bool MoveOverReservation(const Folder& folder, const std::u16string& from,
     std::string source, target;
     if (!folder.IsOpen() || !SystemName(from, source) || !SystemName(to, target)) return false;
     if (!ReserveName(folder, to)) {
-        if (LastError() != EEXIST || !RemoveStaleReservation(folder, to) || !ReserveName(folder, to)) {
+        if (LastError() != EEXIST || !RemoveStaleReservation(folder, to) ||
+            !ReserveName(folder, to)) {
             return false;
         }
     }

@@ -8,16 +8,16 @@
 #include "format/BlockChunks.h"
 #include "format/BlockTransforms.h"
 #include "format/Crc32Algebra.h"
-#include "recovery/InPlacePlan.h"
 #include "format/KeyStream.h"
+#include "format/TailStamp.h"
+#include "format/Trailer.h"
+#include "job/Naming.h"
+#include "platform/NameReservation.h"
+#include "recovery/InPlacePlan.h"
 #include "recovery/RecordTrust.h"
 #include "recovery/RecoveryWalk.h"
 #include "recovery/SideFiles.h"
-#include "format/TailStamp.h"
-#include "format/Trailer.h"
 #include "recovery/UnitChecksums.h"
-#include "platform/NameReservation.h"
-#include "job/Naming.h"
 
 namespace varnok {
 
@@ -55,8 +55,7 @@ bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16strin
         }
     }
     record.endBytes.assign(end, 0);
-    return PlanRegions(work.method, content, record.runs) &&
-           CountUnits(record, record.unitCount);
+    return PlanRegions(work.method, content, record.runs) && CountUnits(record, record.unitCount);
 }
 
 // The owner of an open file (the user running the job when it cannot be told).
@@ -73,8 +72,8 @@ Answer NameHolds(EncDecWork& work, const std::u16string& name, const FileStamp& 
     if (!work.files->LookUp(work.folder, name, false, info)) {
         return LastError() == ENOENT ? Answer::No : Answer::Unknown;
     }
-    const bool same = info.type == NameInfo::Type::File && info.device == file.device &&
-                      info.id == file.id;
+    const bool same =
+        info.type == NameInfo::Type::File && info.device == file.device && info.id == file.id;
     return same ? Answer::Yes : Answer::No;
 }
 
@@ -170,8 +169,7 @@ bool InPlaceJob::TakeDraft(EncDecWork& work, InPlaceJob& draft, const FileStamp&
     const RecoveryRecord& planned = draft.record_;
     if (draft.addFailed_ || !(draft.draftStamp_ == now) ||
         draft.regionsAdded_ != record_.RegionCount() || draft.unitsAdded_ != record_.unitCount ||
-        planned.RegionCount() != record_.RegionCount() ||
-        planned.sizeAfter != record_.sizeAfter ||
+        planned.RegionCount() != record_.RegionCount() || planned.sizeAfter != record_.sizeAfter ||
         draft.headerLength_ != EncodeRecordHeader(record_).size() ||
         !work.files->LookUp(work.folder, draft.tempName_, false, temp) ||
         !GetFileId(draft.recordOut_, draftId) || temp.id != draftId) {
@@ -185,8 +183,7 @@ bool InPlaceJob::TakeDraft(EncDecWork& work, InPlaceJob& draft, const FileStamp&
     return true;
 }
 
-bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainName,
-                            uint32_t fileOwner) {
+bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainName, uint32_t fileOwner) {
     FileSystem& files = *work.files;
     headerLength_ = EncodeRecordHeader(record_).size();
     record_.unitsChecksum = 0;

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 
-#include "recovery/InPlacePlan.h"
 #include "job/Messages.h"
-#include "platform/Text.h"
 #include "platform/NameReservation.h"
+#include "platform/Text.h"
+#include "recovery/InPlacePlan.h"
 
 namespace varnok {
 
@@ -37,8 +37,8 @@ bool OthersMayWriteIn(const Folder& folder) {
            (st.st_mode & kWritableByOthers) != 0;
 }
 
-RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, const WorkFileAccess& workFile,
-                        TrustedRecord& found) {
+RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name,
+                        const WorkFileAccess& workFile, TrustedRecord& found) {
     FileSystem& files = *work.files;
     // A move cut off on a file system that reserves names first (NameReservation.h).
     if (RemoveStaleReservation(work.folder, name)) return RecordCheck::Absent;

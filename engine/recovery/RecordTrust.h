@@ -45,8 +45,8 @@ enum class RecordCheck { Absent, Trusted, Ignored, Failed };
 // end (work.notes) when something stands there that is not to be trusted; Failed (LastError
 // set) when a record this user may trust could not be read, so that no job runs over a file
 // whose interrupted job it may describe.
-RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name, const WorkFileAccess& workFile,
-                        TrustedRecord& found);
+RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name,
+                        const WorkFileAccess& workFile, TrustedRecord& found);
 
 // Whether a side file under `name` (a record being written, a record of a job that may be
 // cut off) is this user's own: a regular file, not a link, that TrustedOwner allows. Only such a

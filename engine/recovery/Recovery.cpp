@@ -4,16 +4,16 @@
 
 #include <cerrno>
 
-#include "job/OpenRetries.h"
 #include "job/Messages.h"
 #include "job/Naming.h"
+#include "job/OpenRetries.h"
+#include "job/Validation.h"
+#include "platform/NameReservation.h"
+#include "platform/Text.h"
 #include "recovery/RecordTrust.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/RecoveryWalk.h"
 #include "recovery/SideFiles.h"
-#include "platform/Text.h"
-#include "job/Validation.h"
-#include "platform/NameReservation.h"
 
 namespace varnok {
 
@@ -135,7 +135,8 @@ Lookup SearchRecordsOfOtherNames(EncDecWork& work, const Subject& subject, Found
             trusted.record.fileId != subject.info.id) {
             continue;
         }
-        for (const std::u16string* other : {&trusted.record.nameBefore, &trusted.record.nameAfter}) {
+        for (const std::u16string* other :
+             {&trusted.record.nameBefore, &trusted.record.nameAfter}) {
             if (HasId(work, subject, *other, subject.info.id)) {
                 const std::u16string at = *other;
                 found = {std::move(trusted), at};
@@ -193,8 +194,8 @@ void RemoveStaleTemps(EncDecWork& work, const Subject& subject) {
             }
         }
         if (temps.empty()) continue;
-        const FileHandle held =
-            work.files->OpenExisting(work.folder, subject.name, Access::ReadWrite, Sharing::ReadOnly);
+        const FileHandle held = work.files->OpenExisting(work.folder, subject.name,
+                                                         Access::ReadWrite, Sharing::ReadOnly);
         if (!held.IsOpen()) continue;
         for (const std::u16string& temp : temps) work.files->Remove(work.folder, temp);
     }
@@ -252,9 +253,8 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     subject.name = FileNameOf(work.workPath);
     // A move cut off where names are reserved first (NameReservation.h) leaves a reservation
     // under one of the file's names.
-    for (const std::u16string& name :
-         {subject.name, RestoredName(subject.name),
-          subject.name + std::u16string(kScrambledExtension)}) {
+    for (const std::u16string& name : {subject.name, RestoredName(subject.name),
+                                       subject.name + std::u16string(kScrambledExtension)}) {
         RemoveStaleReservation(work.folder, name);
     }
     subject.present = work.files->LookUp(work.folder, subject.name, false, subject.info);

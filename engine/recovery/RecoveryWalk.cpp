@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "format/LittleEndian.h"
 #include "format/BlockChunks.h"
 #include "format/BlockXor.h"
 #include "format/Crc32Algebra.h"
-#include "recovery/InPlacePlan.h"
 #include "format/KeyStream.h"
+#include "format/LittleEndian.h"
+#include "recovery/InPlacePlan.h"
 #include "recovery/UnitChecksums.h"
 
 namespace varnok {
@@ -51,7 +51,8 @@ bool PutEnd(EncDecWork& work, const RecoveryRecord& record, const FileHandle& fi
     uint64_t size = 0;
     if (!files.GetSize(file, size)) return false;
     const bool scramble = record.kind == kScramble;
-    if (scramble && toAfter) return files.WriteAt(file, end.data(), end.size(), before) == end.size();
+    if (scramble && toAfter)
+        return files.WriteAt(file, end.data(), end.size(), before) == end.size();
     if (scramble) {
         // Up to its whole trailer, what stands behind the content is the job's own (a
         // trailer cut short by a crash may read as zeros).
@@ -87,8 +88,8 @@ struct RegionWalk {
         uint64_t dirtyFrom = 0, dirtyTo = 0;  // units rewritten, as one range of the region
         const auto flush = [&] {
             const size_t count = static_cast<size_t>(dirtyTo - dirtyFrom);
-            const bool ok = count == 0 ||
-                            files.WriteAt(file, data + dirtyFrom, count, start + dirtyFrom) == count;
+            const bool ok = count == 0 || files.WriteAt(file, data + dirtyFrom, count,
+                                                        start + dirtyFrom) == count;
             dirtyFrom = dirtyTo = 0;
             return ok;
         };
@@ -132,9 +133,9 @@ struct RegionWalk {
 }  // namespace
 
 WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
-                       const FileHandle& file, const FileHandle& recordFile,
-                       uint64_t headerLength, bool toAfter, bool apply, unsigned fromPercent,
-                       unsigned toPercent, bool* rewrites, uint32_t* plainChecksum) {
+                       const FileHandle& file, const FileHandle& recordFile, uint64_t headerLength,
+                       bool toAfter, bool apply, unsigned fromPercent, unsigned toPercent,
+                       bool* rewrites, uint32_t* plainChecksum) {
     FileSystem& files = *work.files;
     const uint64_t L = record.blockLength;
     work.method = record.method;

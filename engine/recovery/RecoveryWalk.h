@@ -19,8 +19,8 @@
 #include <cstdint>
 
 #include "job/JobRecords.h"
-#include "recovery/RecoveryRecord.h"
 #include "platform/FileSystem.h"
+#include "recovery/RecoveryRecord.h"
 
 namespace varnok {
 
@@ -42,9 +42,9 @@ enum class WalkResult {
 // fills the key stream from the option's password; reports progress from `fromPercent` to
 // `toPercent`.
 WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
-                       const FileHandle& file, const FileHandle& recordFile,
-                       uint64_t headerLength, bool toAfter, bool apply, unsigned fromPercent,
-                       unsigned toPercent, bool* rewrites, uint32_t* plainChecksum = nullptr);
+                       const FileHandle& file, const FileHandle& recordFile, uint64_t headerLength,
+                       bool toAfter, bool apply, unsigned fromPercent, unsigned toPercent,
+                       bool* rewrites, uint32_t* plainChecksum = nullptr);
 
 // How far the interrupted job of a record had got, as its file shows it: its name, its size and
 // the end bytes the job appends or cuts off. A job's move (or, for a restore that keeps its
@@ -63,7 +63,6 @@ JobStage StageOf(platform::FileSystem& files, const RecoveryRecord& record, cons
 // after goes on to its state after.
 WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                              const FileHandle& file, const FileHandle& recordFile,
-                             uint64_t headerLength, const std::u16string& recordName,
-                             bool toAfter);
+                             uint64_t headerLength, const std::u16string& recordName, bool toAfter);
 
 }  // namespace varnok

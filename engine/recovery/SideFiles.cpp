@@ -38,8 +38,8 @@ uint64_t NameChecksum(const std::u16string& name) {
 
 // "." NAME suffix, or the short form when that would not fit in a file name together with
 // `reserve` more bytes.
-std::u16string HiddenName(const std::u16string& name, std::u16string_view suffix,
-                          size_t reserve, std::u16string_view shortTail) {
+std::u16string HiddenName(const std::u16string& name, std::u16string_view suffix, size_t reserve,
+                          std::u16string_view shortTail) {
     std::u16string hidden(1, u'.');
     hidden.append(name).append(suffix);
     if (Utf8Length(hidden) + reserve <= kNameMax) return hidden;
@@ -52,8 +52,7 @@ std::u16string HiddenName(const std::u16string& name, std::u16string_view suffix
 std::u16string RecordName(const std::u16string& plainName) {
     std::u16string shortTail(1, u'-');
     shortTail.append(Hex16(NameChecksum(plainName)));
-    return HiddenName(plainName, kRecordSuffix, std::u16string_view(kTempSuffix).size(),
-                      shortTail);
+    return HiddenName(plainName, kRecordSuffix, std::u16string_view(kTempSuffix).size(), shortTail);
 }
 
 std::u16string RecordPath(const std::u16string& plainPath) {

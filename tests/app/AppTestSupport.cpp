@@ -63,7 +63,6 @@ QString SpokenDescription(QWidget* widget) {
 
 }  // namespace varnok::test
 
-
 #include <unistd.h>
 
 #include <QtGlobal>

@@ -39,11 +39,11 @@
 #include "EngineRunner.h"
 #include "FileDialogAnswer.h"
 #include "FrameLimiter.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
 #include "OlderLayoutWriter.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
 
 using namespace varnok;
 using namespace varnok::test;
@@ -75,9 +75,8 @@ struct Row {
 };
 
 char* toString(const Row& row) {
-    return qstrdup(qPrintable(QStringLiteral("{%1 | %2 | %3 | %4}")
-                                  .arg(row.path, row.status, row.flag)
-                                  .arg(row.image)));
+    return qstrdup(qPrintable(
+        QStringLiteral("{%1 | %2 | %3 | %4}").arg(row.path, row.status, row.flag).arg(row.image)));
 }
 
 // The state of the controls while a batch runs.
@@ -212,9 +211,9 @@ private slots:
     // Rows of every outcome, one batch per job kind and output choice.
     void everyOutcome_data() {
         QTest::addColumn<QString>("batch");
-        for (const char* batch : {"scramble in place", "restore in place", "scramble beside",
-                                  "scramble into a folder", "check",
-                                  "restore of files never scrambled"}) {
+        for (const char* batch :
+             {"scramble in place", "restore in place", "scramble beside", "scramble into a folder",
+              "check", "restore of files never scrambled"}) {
             QTest::newRow(batch) << QString::fromLatin1(batch);
         }
     }
@@ -260,10 +259,10 @@ private slots:
             QCOMPARE(RunJob(otherPassword, {.kind = kScramble, .password = u"pw"}).result, 1);
             window.Add({scrambled + ".vnv", big, otherPassword + ".vnv"});
             window.Choose("1015");  // "원본 덮어쓰기" stays checked: a check writes nothing
-            expected = {{Q(scrambled + ".vnv"), kChecked, "1", IMG_SCRAMBLED},
-                        {Q(big), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED},
-                        {Q(otherPassword + ".vnv"), Q(WithCode(msg::kCheckFailed, 0)), "-1",
-                         IMG_FAILED}};
+            expected = {
+                {Q(scrambled + ".vnv"), kChecked, "1", IMG_SCRAMBLED},
+                {Q(big), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED},
+                {Q(otherPassword + ".vnv"), Q(WithCode(msg::kCheckFailed, 0)), "-1", IMG_FAILED}};
         }
         QVERIFY(window.Run());
         QCOMPARE(window.List()->RowCount(), int(expected.size()));
@@ -492,7 +491,8 @@ private slots:
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
         QTest::keyClick(window.Find<QWidget>("1010"), Qt::Key_Return);
         QVERIFY(finished.count() == 1 || finished.wait(60000));
-        QCOMPARE(window.RowAt(0), (Row{Q(dir / "a"), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}));
+        QCOMPARE(window.RowAt(0),
+                 (Row{Q(dir / "a"), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}));
     }
 
     // Start, Enter and a direct second Start during a batch start nothing: one batch only.
@@ -629,8 +629,8 @@ private slots:
         window.onRow["1 / 1"] = [&] { QCOMPARE(truncate(old.c_str(), 100), 0); };
         QVERIFY(window.Run());
         QCOMPARE(window.boxes.Texts(), QStringList{Q(msg::kEarliestReadFailed)});
-        QCOMPARE(window.RowAt(0), (Row{Q(old), Q(WithCode(msg::kCheckFailed, 0)), "-1",
-                                       IMG_FAILED}));
+        QCOMPARE(window.RowAt(0),
+                 (Row{Q(old), Q(WithCode(msg::kCheckFailed, 0)), "-1", IMG_FAILED}));
     }
 
     // The window is destroyed while its batch runs (the application quits): the file in

@@ -62,7 +62,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void layoutFromDialogUnits_data() {
-        QTest::addColumn<QString>("id");    // object name, or the text of a static
+        QTest::addColumn<QString>("id");   // object name, or the text of a static
         QTest::addColumn<QRect>("units");  // x, y, width, height in dialog units
         QTest::newRow("1002") << "1002" << QRect(138, 18, 48, 10);
         QTest::newRow("1003") << "1003" << QRect(192, 18, 48, 10);
@@ -219,8 +219,8 @@ private slots:
         QDir().mkdir(QString::fromStdString(dir / "folder"));
         Window window;
         CMyListCtrl* list = window.dialog->List();
-        QList<QUrl> urls = FileUrls({dir / "a.bin", dir / "folder", dir / "missing.bin",
-                                     dir / "a.bin", "/"});
+        QList<QUrl> urls =
+            FileUrls({dir / "a.bin", dir / "folder", dir / "missing.bin", dir / "a.bin", "/"});
         urls << QUrl(QStringLiteral("smb://server/share/a.bin"))
              << QUrl(QStringLiteral("file://otherhost/tmp/a.bin"));
         urls << FileUrls({dir / "b.bin", dir / "A.bin"});
@@ -302,8 +302,8 @@ private slots:
         focused->setFocus();
         QCOMPARE(QApplication::focusWidget(), focused);
 
-        FileDialogAnswer dialog(uitest::HandBack(QString::fromStdString(dir.path()),
-                                                 {"b.bin", "folder", "a.bin"}));
+        FileDialogAnswer dialog(
+            uitest::HandBack(QString::fromStdString(dir.path()), {"b.bin", "folder", "a.bin"}));
         QTest::keyClick(focused, Qt::Key_O, Qt::ControlModifier);
         QVERIFY(dialog.Seen().seen);
         QCOMPARE(dialog.Seen().title, QStringLiteral("파일 추가"));
@@ -322,11 +322,16 @@ private slots:
     void ctrlShiftOChoosesTheOutputFolder_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("answer");  // "out", "too long" or "cancel"
-        QTest::newRow("from the password field") << "1010" << "out";
-        QTest::newRow("from the list") << "1019" << "out";
-        QTest::newRow("from Start") << "1" << "out";
-        QTest::newRow("too long a path") << "1010" << "too long";
-        QTest::newRow("cancel") << "1010" << "cancel";
+        QTest::newRow("from the password field") << "1010"
+                                                 << "out";
+        QTest::newRow("from the list") << "1019"
+                                       << "out";
+        QTest::newRow("from Start") << "1"
+                                    << "out";
+        QTest::newRow("too long a path") << "1010"
+                                         << "too long";
+        QTest::newRow("cancel") << "1010"
+                                << "cancel";
     }
     void ctrlShiftOChoosesTheOutputFolder() {
         QFETCH(QString, focus);
@@ -364,8 +369,8 @@ private slots:
         } else {
             QCOMPARE(field->text(), kCue);
             QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
-            const QStringList refusal = answer == "too long" ? QStringList{FolderPathTooLongText()}
-                                                             : QStringList{};
+            const QStringList refusal =
+                answer == "too long" ? QStringList{FolderPathTooLongText()} : QStringList{};
             QCOMPARE(window.boxes.Texts(), refusal);
         }
     }
@@ -374,8 +379,10 @@ private slots:
     void shiftF10OpensTheFocusedControlsMenu_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("firstItem");
-        QTest::newRow("list") << "1019" << "파일 추가…";
-        QTest::newRow("folder field") << "1005" << "폴더 선택…";
+        QTest::newRow("list") << "1019"
+                              << "파일 추가…";
+        QTest::newRow("folder field") << "1005"
+                                      << "폴더 선택…";
     }
     void shiftF10OpensTheFocusedControlsMenu() {
         QFETCH(QString, focus);

@@ -10,9 +10,9 @@
 #include "CMiniDlg.h"
 #include "DialogUnits.h"
 #include "EngineRunner.h"
+#include "TestFiles.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
-#include "TestFiles.h"
 #include "platform/FileService.h"
 
 using namespace varnok;
@@ -78,15 +78,15 @@ private slots:
         QTest::newRow("missing file")
             << "missing" << int{kScramble}
             << QString::fromStdU16String(WithCode(msg::kWorkFileMissing, 2));
-        QTest::newRow("too small") << "small" << int{kScramble}
-                                   << QString::fromStdU16String(msg::kWorkFileTooSmall);
+        QTest::newRow("too small")
+            << "small" << int{kScramble} << QString::fromStdU16String(msg::kWorkFileTooSmall);
         QTest::newRow("scrambled with a password")
             << "password" << int{kRestore}
             << QString::fromStdU16String(WithCode(msg::kCheckFailed, 0));
-        QTest::newRow("name not UTF-8") << "not utf-8" << int{kScramble}
-                                        << QString::fromStdU16String(msg::kPathNotUnicode);
-        QTest::newRow("path too long") << "long" << int{kScramble}
-                                       << QString::fromStdU16String(msg::kPathTooLong);
+        QTest::newRow("name not UTF-8")
+            << "not utf-8" << int{kScramble} << QString::fromStdU16String(msg::kPathNotUnicode);
+        QTest::newRow("path too long")
+            << "long" << int{kScramble} << QString::fromStdU16String(msg::kPathTooLong);
     }
     void jobTable() {
         QFETCH(QString, setup);
@@ -144,8 +144,8 @@ private slots:
         TempDir dir;
         const std::string path = dir / "held.bin";
         WriteFile(path, RandomBytes(kSmallest, 6));
-        platform::FileHandle holder = platform::OpenExisting(
-            U16(path), platform::Access::ReadWrite, platform::Sharing::None);
+        platform::FileHandle holder =
+            platform::OpenExisting(U16(path), platform::Access::ReadWrite, platform::Sharing::None);
         QVERIFY(holder.IsOpen());
 
         RecordingBoxes boxes;

@@ -6,9 +6,9 @@
 #include <QtTest>
 
 #include "EngineRunner.h"
+#include "TestFiles.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
-#include "TestFiles.h"
 
 using namespace varnok;
 using namespace varnok::test;

@@ -26,12 +26,12 @@
 #include "CMiniDlg.h"
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
-#include "QtTranslations.h"
 #include "FileDialogAnswer.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
+#include "QtTranslations.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
+#include "job/JobRecords.h"
+#include "job/Messages.h"
 
 using namespace varnok;
 using namespace varnok::test;
@@ -39,8 +39,7 @@ using namespace varnok::test;
 namespace {
 
 QString Suffix() {
-    return qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? QStringLiteral("@2x")
-                                                                : QString();
+    return qEnvironmentVariableIntValue("QT_SCALE_FACTOR") == 2 ? QStringLiteral("@2x") : QString();
 }
 
 QString Save(const QImage& image, const QString& name) {
@@ -87,12 +86,10 @@ private slots:
 
     void mainWindowWithEveryOutcome() {
         TempDir dir;
-        const QStringList names = {QStringLiteral("holiday-2019.mp4"),
-                                   QStringLiteral("notes.txt"),
-                                   QStringLiteral("backup.tar"),
-                                   QStringLiteral("disk.img"),
-                                   QStringLiteral("movie.mkv.vnv"),
-                                   QStringLiteral("새 폴더 사진.zip")};
+        const QStringList names = {
+            QStringLiteral("holiday-2019.mp4"), QStringLiteral("notes.txt"),
+            QStringLiteral("backup.tar"),       QStringLiteral("disk.img"),
+            QStringLiteral("movie.mkv.vnv"),    QStringLiteral("새 폴더 사진.zip")};
         for (const QString& name : names) WriteFile(dir / name.toStdString(), Bytes(16, 1));
 
         RecordingBoxes boxes;
@@ -132,11 +129,11 @@ private slots:
         QCoreApplication::sendEvent(list->viewport(), &hover);
         QWidget* tip = nullptr;
         QTRY_VERIFY((tip = [] {
-                         for (QWidget* w : QApplication::topLevelWidgets()) {
-                             if (w->inherits("QTipLabel") && w->isVisible()) return w;
-                         }
-                         return static_cast<QWidget*>(nullptr);
-                     }()) != nullptr);
+                        for (QWidget* w : QApplication::topLevelWidgets()) {
+                            if (w->inherits("QTipLabel") && w->isVisible()) return w;
+                        }
+                        return static_cast<QWidget*>(nullptr);
+                    }()) != nullptr);
         QCOMPARE(QToolTip::text(), Text(msg::kWorkFileTooSmall));
 
         QImage image = Grab(&dialog);
@@ -180,9 +177,8 @@ private slots:
         QHelpEvent hover(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(list->viewport(), &hover);
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(),
-                 QString::fromStdString(dir / longName) + QLatin1Char('\n') +
-                     Text(msg::kNotScrambled));
+        QCOMPARE(QToolTip::text(), QString::fromStdString(dir / longName) + QLatin1Char('\n') +
+                                       Text(msg::kNotScrambled));
         QWidget* tip = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
@@ -203,8 +199,10 @@ private slots:
     void contextMenus_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
-        QTest::newRow("list") << "1019" << "list-menu";
-        QTest::newRow("folder field") << "1005" << "folder-field-menu";
+        QTest::newRow("list") << "1019"
+                              << "list-menu";
+        QTest::newRow("folder field") << "1005"
+                                      << "folder-field-menu";
     }
     void contextMenus() {
         QFETCH(QString, control);

@@ -9,8 +9,8 @@
 
 #include "AppTestSupport.h"
 #include "CommandLine.h"
-#include "job/JobRecords.h"
 #include "TestFiles.h"
+#include "job/JobRecords.h"
 
 using varnok::ParseStartArguments;
 using varnok::StartRequest;
@@ -64,21 +64,18 @@ private slots:
         QTest::newRow("/encrypt with a relative path, kept as given")
             << Args{"/encrypt", "a.bin"} << Mode::SingleJob << int{varnok::kScramble} << Args{};
         QTest::newRow("/enc") << Args{"/enc", "/tmp/a"} << Mode::Quit << 0 << Args{};
-        QTest::newRow("trailing colon") << Args{"/encrypt:", "/tmp/a"} << Mode::Quit << 0
-                                        << Args{};
+        QTest::newRow("trailing colon") << Args{"/encrypt:", "/tmp/a"} << Mode::Quit << 0 << Args{};
         // Only A to Z fold: a dotless capital I (U+0130) is not an i.
-        QTest::newRow("non-ASCII capital") << Args{"/DECRYPT\xC4\xB0", "/tmp/a"} << Mode::Quit
-                                           << 0 << Args{};
+        QTest::newRow("non-ASCII capital")
+            << Args{"/DECRYPT\xC4\xB0", "/tmp/a"} << Mode::Quit << 0 << Args{};
         QTest::newRow("a missing path first is an unknown switch")
             << Args{"{dir}/missing", "/encrypt"} << Mode::Quit << 0 << Args{};
-        QTest::newRow("two files")
-            << Args{"{dir}/a.bin", "{dir}/b.bin"} << Mode::MainWindow << 0
-            << Args{"{dir}/a.bin", "{dir}/b.bin"};
-        QTest::newRow("a folder first")
-            << Args{"{dir}/sub", "{dir}/a.bin"} << Mode::MainWindow << 0
-            << Args{"{dir}/sub", "{dir}/a.bin"};
-        QTest::newRow("the root first") << Args{"/", "{dir}/a.bin"} << Mode::MainWindow << 0
-                                        << Args{"/", "{dir}/a.bin"};
+        QTest::newRow("two files") << Args{"{dir}/a.bin", "{dir}/b.bin"} << Mode::MainWindow << 0
+                                   << Args{"{dir}/a.bin", "{dir}/b.bin"};
+        QTest::newRow("a folder first") << Args{"{dir}/sub", "{dir}/a.bin"} << Mode::MainWindow << 0
+                                        << Args{"{dir}/sub", "{dir}/a.bin"};
+        QTest::newRow("the root first")
+            << Args{"/", "{dir}/a.bin"} << Mode::MainWindow << 0 << Args{"/", "{dir}/a.bin"};
         QTest::newRow("a dangling link first names something")
             << Args{"{dir}/dangling", "{dir}/a.bin"} << Mode::MainWindow << 0
             << Args{"{dir}/dangling", "{dir}/a.bin"};
@@ -144,9 +141,9 @@ private slots:
         QFETCH(QByteArray, folder);
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, joined);
-        QCOMPARE(QByteArray::fromStdString(
-                     varnok::AbsoluteTo(folder.toStdString(), path.toStdString())),
-                 joined);
+        QCOMPARE(
+            QByteArray::fromStdString(varnok::AbsoluteTo(folder.toStdString(), path.toStdString())),
+            joined);
     }
 };
 

@@ -41,8 +41,8 @@ private slots:
         QTest::newRow("relative names in the working folder")
             << Args{"b.bin", "./a.bin", "sub/c.bin"} << QStringList{"b.bin", "a.bin", "sub/c.bin"};
         QTest::newRow("a folder, a missing path and duplicates are left out")
-            << Args{"{dir}/sub", "{dir}/missing", "{dir}/a.bin", "a.bin", "{dir}/b.bin",
-                    "{dir}/a.bin"}
+            << Args{"{dir}/sub", "{dir}/missing", "{dir}/a.bin",
+                    "a.bin",     "{dir}/b.bin",   "{dir}/a.bin"}
             << QStringList{"a.bin", "b.bin"};
         QTest::newRow("a dangling link, the root and an empty argument are left out")
             << Args{"{dir}/dangling", "/", "", "{dir}/b.bin"} << QStringList{"b.bin"};

@@ -70,9 +70,8 @@ private slots:
         const int before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         std::atomic<int> inWorker{-100};
         WorkerThread worker;
-        worker.Start(ui, [&] {
-            inWorker = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-        });
+        worker.Start(ui,
+                     [&] { inWorker = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
         worker.Join();
         QCOMPARE(inWorker.load(), 19);
         QCOMPARE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);

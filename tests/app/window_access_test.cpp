@@ -62,21 +62,51 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
-        QTest::newRow("password") << "1010" << "비밀번호" << "";
-        QTest::newRow("scramble") << "1002" << "변조하기" << "";
-        QTest::newRow("restore") << "1003" << "복원하기" << "";
-        QTest::newRow("check") << "1015" << "검사하기" << "";
-        QTest::newRow("overwrite") << "1004" << "원본 덮어쓰기" << "";
-        QTest::newRow("same folder") << "1007" << "같은 폴더에 출력하기" << "";
-        QTest::newRow("start") << "1" << "시작" << "";
-        QTest::newRow("close") << "2" << "닫기" << "";
-        QTest::newRow("help") << "57670" << "도움말" << "";
-        QTest::newRow("list") << "1019" << "작업 파일" << "작업할 파일을 드랙 & 드롭으로 추가하세요";
-        QTest::newRow("folder") << "1005" << "출력 경로" << "출력할 폴더를 드랙 & 드롭하세요";
-        QTest::newRow("remove all") << "57671" << "전체" << "목록 삭제";
-        QTest::newRow("remove succeeded") << "57672" << "성공한 것만" << "목록 삭제";
-        QTest::newRow("progress") << "1009" << "진행률" << "";
-        QTest::newRow("counter") << "1020" << "" << "진행 파일";
+        QTest::newRow("password") << "1010"
+                                  << "비밀번호"
+                                  << "";
+        QTest::newRow("scramble") << "1002"
+                                  << "변조하기"
+                                  << "";
+        QTest::newRow("restore") << "1003"
+                                 << "복원하기"
+                                 << "";
+        QTest::newRow("check") << "1015"
+                               << "검사하기"
+                               << "";
+        QTest::newRow("overwrite") << "1004"
+                                   << "원본 덮어쓰기"
+                                   << "";
+        QTest::newRow("same folder") << "1007"
+                                     << "같은 폴더에 출력하기"
+                                     << "";
+        QTest::newRow("start") << "1"
+                               << "시작"
+                               << "";
+        QTest::newRow("close") << "2"
+                               << "닫기"
+                               << "";
+        QTest::newRow("help") << "57670"
+                              << "도움말"
+                              << "";
+        QTest::newRow("list") << "1019"
+                              << "작업 파일"
+                              << "작업할 파일을 드랙 & 드롭으로 추가하세요";
+        QTest::newRow("folder") << "1005"
+                                << "출력 경로"
+                                << "출력할 폴더를 드랙 & 드롭하세요";
+        QTest::newRow("remove all") << "57671"
+                                    << "전체"
+                                    << "목록 삭제";
+        QTest::newRow("remove succeeded") << "57672"
+                                          << "성공한 것만"
+                                          << "목록 삭제";
+        QTest::newRow("progress") << "1009"
+                                  << "진행률"
+                                  << "";
+        QTest::newRow("counter") << "1020"
+                                 << ""
+                                 << "진행 파일";
     }
     void spokenNames() {
         QFETCH(QString, id);
@@ -116,8 +146,8 @@ private slots:
         QTest::newRow("닫기, keypad Enter") << "2" << Qt::Key_Enter << false << 1 << true << false;
         QTest::newRow("도움말, Enter") << "57670" << Qt::Key_Return << false << 1 << false << true;
         QTest::newRow("전체, Enter") << "57671" << Qt::Key_Return << false << 0 << false << false;
-        QTest::newRow("성공한 것만, Enter") << "57672" << Qt::Key_Return << false << 1 << false
-                                            << false;
+        QTest::newRow("성공한 것만, Enter")
+            << "57672" << Qt::Key_Return << false << 1 << false << false;
         QTest::newRow("시작, Enter") << "1" << Qt::Key_Return << true << 1 << false << false;
         QTest::newRow("list, Enter") << "1019" << Qt::Key_Return << true << 1 << false << false;
         QTest::newRow("radio, Enter") << "1002" << Qt::Key_Return << true << 1 << false << false;
@@ -206,17 +236,17 @@ private slots:
             int moveX, moveY, growX, growY;
         };
         const Expected expected[] = {
-            {"1010", {6, 16, 122, 14}, 0, 0, 0, 0},          // password: top left
-            {"1002", {138, 18, 48, 10}, 0, 0, 0, 0},         // job kind: top left
-            {"1", {299, 14, 50, 16}, dx, 0, 0, 0},           // Start: top right
-            {"57671", {324, 42, 34, 11}, dx, 0, 0, 0},       // removals: top right
-            {"1019", {6, 54, 360, 186}, 0, 0, dx, dy},       // the list takes the room
-            {"1005", {48, 252, 216, 14}, 0, dy, dx, 0},      // the folder field widens
-            {"1004", {276, 246, 90, 10}, dx, dy, 0, 0},      // output options: bottom right
-            {"1020", {6, 276, 34, 8}, 0, dy, 0, 0},          // counter: bottom left
-            {"1009", {42, 276, 324, 6}, 0, dy, dx, 0},       // progress bar widens
-            {"2", {160, 294, 50, 16}, dx / 2, dy, 0, 0},     // Close: bottom centre
-            {"57670", {279, 298, 34, 11}, dx, dy, 0, 0},     // Help: bottom right
+            {"1010", {6, 16, 122, 14}, 0, 0, 0, 0},       // password: top left
+            {"1002", {138, 18, 48, 10}, 0, 0, 0, 0},      // job kind: top left
+            {"1", {299, 14, 50, 16}, dx, 0, 0, 0},        // Start: top right
+            {"57671", {324, 42, 34, 11}, dx, 0, 0, 0},    // removals: top right
+            {"1019", {6, 54, 360, 186}, 0, 0, dx, dy},    // the list takes the room
+            {"1005", {48, 252, 216, 14}, 0, dy, dx, 0},   // the folder field widens
+            {"1004", {276, 246, 90, 10}, dx, dy, 0, 0},   // output options: bottom right
+            {"1020", {6, 276, 34, 8}, 0, dy, 0, 0},       // counter: bottom left
+            {"1009", {42, 276, 324, 6}, 0, dy, dx, 0},    // progress bar widens
+            {"2", {160, 294, 50, 16}, dx / 2, dy, 0, 0},  // Close: bottom centre
+            {"57670", {279, 298, 34, 11}, dx, dy, 0, 0},  // Help: bottom right
         };
         for (const Expected& control : expected) {
             QRect place = du.ToPixels(control.units);
@@ -247,8 +277,9 @@ private slots:
         QCOMPARE(MinimumClientSize(QSize(648, 548), QSize(400, 200), room), minimum);
     }
 
-    // The whole window fits its screen with its frame, every control inside it; the list keeps at least a few rows. On a screen with room for the template this is
-    // the template's size (aLargerWindow); on a small screen the list gives up the difference.
+    // The whole window fits its screen with its frame, every control inside it; the list keeps at
+    // least a few rows. On a screen with room for the template this is the template's size
+    // (aLargerWindow); on a small screen the list gives up the difference.
     void fitsTheScreen() {
         Window window;
         const QRect room = window.dialog->screen()->availableGeometry();
@@ -259,8 +290,8 @@ private slots:
                                 .arg(framed.height())
                                 .arg(room.width())
                                 .arg(room.height())));
-        for (QWidget* control : window.dialog->findChildren<QWidget*>(
-                 QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* control :
+             window.dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!control->isVisible()) continue;
             QVERIFY2(window.dialog->rect().contains(control->geometry()),
                      qPrintable(control->objectName()));
@@ -287,8 +318,8 @@ private slots:
         const auto tipAt = [&](int row) {
             QToolTip::hideText();
             const QRect cell = list->visualRect(list->model()->index(row, COL_PATH));
-            QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(
-                                                                 cell.center()));
+            QHelpEvent help(QEvent::ToolTip, cell.center(),
+                            list->viewport()->mapToGlobal(cell.center()));
             QApplication::sendEvent(list->viewport(), &help);
             return QToolTip::isVisible() ? QToolTip::text() : QString();
         };

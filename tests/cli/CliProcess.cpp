@@ -1,9 +1,8 @@
 #include "CliProcess.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace varnok::test {
 

@@ -2,15 +2,14 @@
 // that must be quoted to stay one field (or, with -z, printed as they are), a standard output
 // that cannot be written, objects that are not files, sets of pieces beyond the open-file
 // limit. The real binary on real files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
@@ -18,13 +17,13 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "OlderLayoutWriter.h"
 #include "OutputQuoting.h"
+#include "PieceSplitter.h"
 #include "ShellWords.h"
 #include "StandardStreams.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
-#include "OlderLayoutWriter.h"
-#include "PieceSplitter.h"
 
 namespace varnok::test {
 namespace {
@@ -76,10 +75,10 @@ TEST(CliInputs, PasswordSourcesThatCannotBeReadAreUsageErrors) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CliRun run = RunCli({"scramble", "--password-file", c.passwordFile, file}, c.input,
-                                  [&] {
-                                      if (c.closeStandardInput) close(STDIN_FILENO);
-                                  });
+        const CliRun run =
+            RunCli({"scramble", "--password-file", c.passwordFile, file}, c.input, [&] {
+                if (c.closeStandardInput) close(STDIN_FILENO);
+            });
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
@@ -109,12 +108,35 @@ TEST(CliInputs, PrintedPathsAreShellWordsThatReadBackAsThePath) {
     const std::string names[] = {
         // Control characters; ls prints an extra pair of empty quotes for a name with a single
         // quote that ends in an escape ("it's\n", and "'\n" and "\n'\n" behind the folder).
-        "a\nb",      "\n",         "tab\t",     "a\tb\tc",     "x\x01y\x7f", "\x1b[31mred",
-        "한\n글",    "a\\b\n",     "\xc2\x85z", "\xffq\n",      "'\n",         "\na'",
-        "a\nb'c",    "a\n'b",       "it's\n",    "\n'\n",       "$HOME\n`x`", "v\vt",
+        "a\nb",
+        "\n",
+        "tab\t",
+        "a\tb\tc",
+        "x\x01y\x7f",
+        "\x1b[31mred",
+        "한\n글",
+        "a\\b\n",
+        "\xc2\x85z",
+        "\xffq\n",
+        "'\n",
+        "\na'",
+        "a\nb'c",
+        "a\n'b",
+        "it's\n",
+        "\n'\n",
+        "$HOME\n`x`",
+        "v\vt",
         // Characters special to a shell.
-        "a b",       "it's",        "변조 파일", "$x",          "z$(touch X).bin",
-        "'x'$'\\n''y.bin'",         "x\ny.bin",  "a;b&c|d",     "*?[x]",       "{a,b}.bin",
+        "a b",
+        "it's",
+        "변조 파일",
+        "$x",
+        "z$(touch X).bin",
+        "'x'$'\\n''y.bin'",
+        "x\ny.bin",
+        "a;b&c|d",
+        "*?[x]",
+        "{a,b}.bin",
         // Nothing to quote but the folder part.
         "plain.bin",
     };
@@ -274,7 +296,8 @@ TEST(CliInputs, ObjectsThatAreNotFilesAreRefusedAndTheBatchGoesOn) {
                                ResultLine("failed", refused, "/dev/null"));
     }
     const CliRun run = RunCli({"scramble", dir / "fifo", file});
-    EXPECT_EQ(run.out, ResultLine("failed", refused, dir / "fifo") + ResultLine("ok", kScrambled, file + ".vnv"));
+    EXPECT_EQ(run.out, ResultLine("failed", refused, dir / "fifo") +
+                           ResultLine("ok", kScrambled, file + ".vnv"));
 }
 
 // Runs in the child before varnok-cli starts: the open-file limits (a hard one of 0 stays as

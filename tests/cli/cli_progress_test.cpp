@@ -26,8 +26,7 @@ TEST(CliProgress, BarOnlyWhenAskedAndClearedBeforeTheLine) {
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
         const std::string file = draw ? dir / "a.bin" : dir / "a.bin.vnv";
-        const int status =
-            cli::RunCli({draw ? "scramble" : "restore", file}, out, err, draw);
+        const int status = cli::RunCli({draw ? "scramble" : "restore", file}, out, err, draw);
         EXPECT_EQ(status, cli::kExitSuccess);
         const std::string bar = Contents(err);
         if (draw) {
@@ -57,18 +56,19 @@ TEST(CliProgress, PasswordLengthLimit) {
         WriteFile(dir / "pw", Bytes(c.password.begin(), c.password.end()));
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
-        EXPECT_EQ(cli::RunCli({"scramble", "--same-folder", "--password-file", dir / "pw",
-                               dir / "a.bin"}, out, err, false),
-                  c.status);
+        EXPECT_EQ(
+            cli::RunCli({"scramble", "--same-folder", "--password-file", dir / "pw", dir / "a.bin"},
+                        out, err, false),
+            c.status);
         std::fclose(out);
         std::fclose(err);
     }
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     WriteFile(dir / "pw", Bytes(fits.begin(), fits.end()));
-    EXPECT_EQ(cli::RunCli({"check", "--password-file", dir / "pw", dir / "a.bin.vnv"}, out, err,
-                          false),
-              cli::kExitSuccess);
+    EXPECT_EQ(
+        cli::RunCli({"check", "--password-file", dir / "pw", dir / "a.bin.vnv"}, out, err, false),
+        cli::kExitSuccess);
     std::fclose(out);
     std::fclose(err);
 }

@@ -31,8 +31,8 @@ TEST(CliSecrets, NotDumpableWhileTheBatchRuns) {
     ASSERT_NE(err, nullptr);
     setvbuf(err, nullptr, _IONBF, 0);
     std::FILE* out = std::tmpfile();
-    const int status = cli::RunCli({"scramble", "--password-file", dir / "pw", dir / "a.bin"}, out,
-                                   err, true);
+    const int status =
+        cli::RunCli({"scramble", "--password-file", dir / "pw", dir / "a.bin"}, out, err, true);
     std::fclose(out);
     std::fclose(err);
 

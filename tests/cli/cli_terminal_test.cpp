@@ -1,10 +1,9 @@
 // The real varnok-cli draws its progress bar on standard error only when standard error is a
 // terminal: one stream on a pseudo-terminal, the other on a pipe, both ways round.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>

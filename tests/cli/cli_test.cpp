@@ -1,7 +1,6 @@
 // Runs the real varnok-cli binary on real files and compares its lines and exit codes.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 
 namespace varnok::test {
 namespace {
-
 
 constexpr uint64_t kSmallest = 20'480'000;
 const std::string kScrambled = "변조 완료 (변조방법 : 방법3)";
@@ -112,9 +110,9 @@ TEST(Cli, PasswordFromFileOrStandardInputNeverShown) {
     run = RunCli({"check", "--password-file=" + dir / "pw2", file + ".vnv"});
     EXPECT_EQ(run.exitCode, 0) << run.out;
 
-    run = RunCli({"restore", "--output-dir", dir / "nowhere", "--password-file", "-",
-                  file + ".vnv"},
-                 password + "\n");
+    run =
+        RunCli({"restore", "--output-dir", dir / "nowhere", "--password-file", "-", file + ".vnv"},
+               password + "\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, ResultLine("failed", "출력 경로가 잘못되었습니다.(2)", file + ".vnv"));
 

@@ -1,9 +1,8 @@
 // A file-size limit (`ulimit -f`; a FAT file system's 4 GiB works the same way) fails the write
 // that would pass it instead of killing the process half way: the job rolls back, says why, and
 // leaves nothing behind.
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 

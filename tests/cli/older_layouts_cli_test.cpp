@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "CliProcess.h"
-#include "TestFiles.h"
 #include "OlderLayoutWriter.h"
 #include "PieceSplitter.h"
+#include "TestFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -30,8 +30,9 @@ TEST(CliOlderLayouts, SetOfPiecesIsCheckedAndJoined) {
 
     run = RunCli({"check", pieces[1]});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, ResultLine("failed", "검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)",
-                            pieces[1]));
+    EXPECT_EQ(run.out,
+              ResultLine("failed", "검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)",
+                         pieces[1]));
 
     // In place is the default, but a set is joined into a new file beside its pieces.
     run = RunCli({"restore", "--password-file", dir / "pw", pieces[3]});

@@ -2,19 +2,18 @@
 // beside the source or in another folder) takes the source's permission bits under the umask
 // and its user attributes; a file worked on in place keeps its own; a recovery record is never
 // readable by anyone but its owner.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "CliProcess.h"
 #include "EngineRunner.h"
-#include "recovery/SideFiles.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -40,14 +39,13 @@ TEST(Permissions, NewFilesAreNoMoreOpenThanTheirSource) {
     const Bytes content = RandomBytes(kSmallest, 61);
     for (const mode_t umaskBits : {mode_t{022}, mode_t{077}, mode_t{002}}) {
         for (const mode_t mode : {0600, 0640, 0644, 0604, 0660, 0750}) {
-            const std::string what = "mode " + std::to_string(mode) + " under umask " +
-                                     std::to_string(umaskBits);
+            const std::string what =
+                "mode " + std::to_string(mode) + " under umask " + std::to_string(umaskBits);
             const auto underUmask = [umaskBits] { umask(umaskBits); };
             WriteFile(source, content);
             ASSERT_EQ(chmod(source.c_str(), mode), 0);
             // Attributes travel with the permissions where the file system keeps them.
-            const bool attributes =
-                setxattr(source.c_str(), "user.origin", "cam", 3, 0) == 0;
+            const bool attributes = setxattr(source.c_str(), "user.origin", "cam", 3, 0) == 0;
             const mode_t expected = mode & ~umaskBits;
 
             CliRun run = RunCli({"scramble", "--same-folder", source}, "", underUmask);
@@ -90,8 +88,7 @@ public:
         return file;
     }
     platform::FileHandle CreateUnique(const platform::Folder& folder, const std::u16string& prefix,
-                                      const std::u16string& suffix,
-                                      std::u16string& name) override {
+                                      const std::u16string& suffix, std::u16string& name) override {
         platform::FileHandle file = SystemFileSystem::CreateUnique(folder, prefix, suffix, name);
         Note(file);
         return file;
@@ -113,9 +110,9 @@ TEST(Permissions, RecordsAndTemporaryFilesAreTheOwnersAlone) {
     const mode_t mask = umask(0);
     for (const int32_t overwrite : {1, 0}) {
         SideFileModes files;
-        const JobResult job =
-            RunJob(source, {.kind = kScramble, .overwrite = overwrite, .sameFolder = !overwrite,
-                            .files = &files});
+        const JobResult job = RunJob(
+            source,
+            {.kind = kScramble, .overwrite = overwrite, .sameFolder = !overwrite, .files = &files});
         ASSERT_EQ(job.result, 1) << U8(job.text);
         ASSERT_FALSE(files.modes.empty());
         for (const mode_t mode : files.modes) EXPECT_EQ(mode, 0600u) << overwrite;

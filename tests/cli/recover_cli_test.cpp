@@ -1,9 +1,8 @@
 // varnok-cli and interrupted jobs: the recover command's lines, the note other commands leave on
 // standard error when they finished an interrupted job first, and the system's reason for a
 // failed write.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -20,7 +19,8 @@ constexpr uint64_t kSmallest = 20'480'000;
 const std::string kRolledBack = "중단된 작업을 되돌렸습니다.";
 const std::string kFinished = "중단된 작업을 마쳤습니다.";
 const std::string kNothing = "중단된 작업이 없습니다.";
-const std::string kWrongPassword = "중단된 작업을 복구할 수 없습니다.(틀린 비밀번호이거나 손상된 파일)";
+const std::string kWrongPassword =
+    "중단된 작업을 복구할 수 없습니다.(틀린 비밀번호이거나 손상된 파일)";
 
 // Leaves `path` in the middle of an in-place scramble with the password "pw": every write from
 // the twentieth on failed, so the job could not even roll back.

@@ -5,10 +5,9 @@
 // processes of a second user and the jobs real processes of the file's owner, so the tests need
 // root to take those identities and are skipped otherwise.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
@@ -17,12 +16,12 @@
 #include "CliProcess.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "job/Messages.h"
 #include "OtherUser.h"
 #include "Process.h"
+#include "TestFiles.h"
+#include "job/Messages.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
-#include "TestFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -122,9 +121,7 @@ std::vector<PlantCase> Plants(const Bytes& crafted) {
         {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
         {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
         {"a link to the owner's file",
-         [](const std::string& p) {
-             return symlink("video.mp4", p.c_str()) == 0;
-         }},
+         [](const std::string& p) { return symlink("video.mp4", p.c_str()) == 0; }},
     };
 }
 

@@ -5,12 +5,11 @@
 // killed at its writes and a move cut off after its name was reserved, each leaving one name and
 // the right bytes once the next job has run; recovery after the drive was mounted again; a
 // nearly full disk. They need root, loop devices and FUSE, and are skipped otherwise.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,20 +17,19 @@
 #include <string>
 #include <vector>
 
+#include "CaseStep.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
+#include "InPlaceScenarios.h"
 #include "LoopFileSystem.h"
-#include "job/Messages.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "CaseStep.h"
-#include "InPlaceScenarios.h"
+#include "job/Messages.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
 
 namespace varnok::test {
 namespace {
-
 
 class FileSystems : public ::testing::TestWithParam<std::string> {
 protected:
@@ -104,14 +102,16 @@ TEST_P(FileSystems, NewFilesRoundTrip) {
     Use("Method3Scramble");
     const Bytes& plain = scenario.before;
     WriteFile(In("a.bin"), plain);
-    JobResult job = RunJob(In("a.bin"), {.kind = kScramble, .password = scenario.password,
-                                         .overwrite = 0, .sameFolder = 1});
+    JobResult job =
+        RunJob(In("a.bin"),
+               {.kind = kScramble, .password = scenario.password, .overwrite = 0, .sameFolder = 1});
     ASSERT_EQ(job.result, 1) << U8(job.text);
     ASSERT_EQ(std::remove(In("a.bin").c_str()), 0);
     const std::string out = *disk / "out";
     ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
-    job = RunJob(In("a.bin.vnv"), {.kind = kRestore, .password = scenario.password,
-                                   .overwrite = 0, .outputFolder = out});
+    job = RunJob(
+        In("a.bin.vnv"),
+        {.kind = kRestore, .password = scenario.password, .overwrite = 0, .outputFolder = out});
     ASSERT_EQ(job.result, 1) << U8(job.text);
     EXPECT_TRUE(ReadFile(out + "/a.bin") == plain);
     Holds({{"a.bin.vnv", &scenario.after}}, "beside");
@@ -129,8 +129,8 @@ TEST_P(FileSystems, AProcessKilledAtItsWritesLeavesOneNameAndTheRightBytes) {
         const uint64_t step = std::max<uint64_t>(kStep, writes / (Slow() ? 3 : 8));
         for (uint64_t n = 1; n <= writes + step - 1; n += step) {
             const uint64_t at = std::min(n, writes);
-            const std::string what = name + " killed after write " +
-                                     std::to_string(at) + " of " + std::to_string(writes);
+            const std::string what = name + " killed after write " + std::to_string(at) + " of " +
+                                     std::to_string(writes);
             ReplaceFolder(Folder(), Before());
             const int status = RunKilledChild(KILL_CHILD_BINARY, scenario.kind, at,
                                               In(scenario.workName), scenario.password);
@@ -143,7 +143,8 @@ TEST_P(FileSystems, AProcessKilledAtItsWritesLeavesOneNameAndTheRightBytes) {
 }
 
 TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
-    if (Slow()) GTEST_SKIP() << "the same reservations as on exFAT and NTFS, at a tenth of the speed";
+    if (Slow())
+        GTEST_SKIP() << "the same reservations as on exFAT and NTFS, at a tenth of the speed";
     Use("Method3Scramble");
     // A process that reserved the new name and was gone before its rename.
     const auto reservedAndGone = [this] {
@@ -153,8 +154,7 @@ TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
             _exit(platform::ReserveName(folder, U16(scenario.finalName)) ? 0 : 1);
         }
         int status = 0;
-        return waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
     // Beside a file never worked on: the scramble takes the name all the same.
     ReplaceFolder(Folder(), Before());
@@ -173,16 +173,16 @@ TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
 }
 
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
-    for (const std::string& name : Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"},
-                                             {"Method3Scramble"})) {
+    for (const std::string& name :
+         Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"}, {"Method3Scramble"})) {
         Use(name);
         ReplaceFolder(Folder(), Before());
         // The job's last write fails, and every one after it, so it cannot roll back.
         FaultyFiles counting;
         ASSERT_EQ(Job(&counting).result, 1) << name;
         ReplaceFolder(Folder(), Before());
-        FaultyFiles failing(Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio,
-                                  true});
+        FaultyFiles failing(
+            Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio, true});
         ASSERT_EQ(Job(&failing).result, 0) << name;
         ASSERT_TRUE(disk->Remount()) << disk->why();
         const JobResult next = NextJob();
@@ -195,13 +195,12 @@ TEST_P(FileSystems, ANearlyFullDiskNeverLeavesAFileAltered) {
     for (const std::string& name :
          Scenarios({"Method3Scramble", "Method3Restore"}, {"Method3Scramble"})) {
         Use(name);
-        const std::vector<uint64_t> frees = Slow() ? std::vector<uint64_t>{uint64_t{1} << 20}
-                                                   : std::vector<uint64_t>{uint64_t{1} << 20,
-                                                                           uint64_t{12} << 20,
-                                                                           uint64_t{40} << 20};
+        const std::vector<uint64_t> frees =
+            Slow()
+                ? std::vector<uint64_t>{uint64_t{1} << 20}
+                : std::vector<uint64_t>{uint64_t{1} << 20, uint64_t{12} << 20, uint64_t{40} << 20};
         for (const uint64_t free : frees) {
-            const std::string what = name + " with " +
-                                     std::to_string(free >> 20) + " MiB free";
+            const std::string what = name + " with " + std::to_string(free >> 20) + " MiB free";
             disk->RemoveFiller();
             ReplaceFolder(Folder(), Before());
             disk->LeaveFree(free);

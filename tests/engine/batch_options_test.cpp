@@ -5,10 +5,10 @@
 #include <string>
 #include <tuple>
 
-#include "job/BatchOptions.h"
-#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
+#include "job/BatchOptions.h"
+#include "job/Driver.h"
 
 namespace varnok::test {
 namespace {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "format/BlockTransforms.h"
-#include "job/Driver.h"
 #include "EngineRunner.h"
+#include "TestFiles.h"
+#include "format/BlockTransforms.h"
 #include "format/KeyStream.h"
 #include "format/Method3.h"
-#include "TestFiles.h"
+#include "job/Driver.h"
 
 namespace varnok {
 namespace {
@@ -140,9 +140,8 @@ TEST(BlockTransforms, AFailedHalfFailsTheBlockAndTheHelperGoesOn) {
 
     // The same work context, and so the same helper, then scrambles as the rule says.
     work.file.Close();
-    platform::FileHandle writable =
-        platform::OpenExisting(test::U16(path), platform::Access::ReadWrite,
-                               platform::Sharing::ReadOnly);
+    platform::FileHandle writable = platform::OpenExisting(
+        test::U16(path), platform::Access::ReadWrite, platform::Sharing::ReadOnly);
     InitKey(*work.work);
     work.work->outputHandle = &writable;
     const Chained expected = ChainRule(plain, work.Key());

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "format/BlockXor.h"
 #include "format/DefaultKey.h"
-#include "TestFiles.h"
 
 namespace varnok {
 namespace {
@@ -53,8 +53,8 @@ TEST(BlockXor, EveryBuildMatchesTheByteRule) {
                 EXPECT_EQ(target, expectedXor);
 
                 test::Bytes block = a, keep(a.size(), 0), chain = b;
-                loops.keepAndXor(block.data() + offset, keep.data() + offset,
-                                 chain.data() + offset, length);
+                loops.keepAndXor(block.data() + offset, keep.data() + offset, chain.data() + offset,
+                                 length);
                 EXPECT_EQ(block, expectedBlock);
                 EXPECT_TRUE(std::equal(keep.begin() + offset, keep.begin() + offset + length,
                                        a.begin() + offset));

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "EngineRunner.h"
-#include "job/JobRecords.h"
 #include "TestFiles.h"
+#include "job/JobRecords.h"
 
 namespace varnok::test {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "TestFiles.h"
 #include "format/BlockChunks.h"
 #include "format/Crc32.h"
 #include "format/Crc32Algebra.h"
-#include "TestFiles.h"
 
 namespace varnok {
 namespace {

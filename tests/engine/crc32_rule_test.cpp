@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "format/Crc32.h"
 #include "TestFiles.h"
+#include "format/Crc32.h"
 
 namespace varnok {
 namespace {

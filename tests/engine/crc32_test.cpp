@@ -1,8 +1,8 @@
+#include "format/Crc32.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "format/Crc32.h"
 
 namespace varnok {
 namespace {
@@ -21,8 +21,7 @@ TEST(Crc32, KnownValuesAndChainedUpdates) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0xFFFFFFFFu, "123456789", 0xCBF43926u},
-        {0xFFFFFFFFu, "abc", 0x352441C2u},
+        {0xFFFFFFFFu, "123456789", 0xCBF43926u}, {0xFFFFFFFFu, "abc", 0x352441C2u},
         {0x352441C2u, "def", 0x4B301F02u},  // the chained value, not crc32("abcdef")
         {0xFFFFFFFFu, "", 0x00000000u},     // an empty update only complements
         {0x00000000u, "", 0xFFFFFFFFu},

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
-#include "job/Validation.h"
+#include "job/Messages.h"
 #include "job/Naming.h"
+#include "job/Validation.h"
 
 namespace varnok::test {
 namespace {
@@ -109,7 +109,8 @@ TEST(Validation, RefusalTable) {
         {dir / std::string(300, 'x'), kCheck, msg::kPathTooLong},
     };
     for (const Case& c : cases) {
-        const Bytes before = Exists(c.path) && FileSize(c.path) < 100'000 ? ReadFile(c.path) : Bytes();
+        const Bytes before =
+            Exists(c.path) && FileSize(c.path) < 100'000 ? ReadFile(c.path) : Bytes();
         const JobResult job = RunJob(c.path, {.kind = c.kind});
         EXPECT_EQ(job.result, 0) << c.path;
         EXPECT_EQ(U8(job.text), U8(c.expected)) << c.path;

@@ -1,10 +1,11 @@
 // The operations on the names of a folder opened once (platform/Folder.h) and the permissions a
 // new file takes from its source (platform/Permissions.h).
+#include "platform/Folder.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
@@ -12,7 +13,6 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "platform/Folder.h"
 #include "platform/NameReservation.h"
 #include "platform/Permissions.h"
 

@@ -1,17 +1,16 @@
 // A real full disk (a small tmpfs, mounted when the test runs as root): a job that finds too
 // little space fails before it changes anything, a job that finds a few percent of what it
 // rewrites succeeds, and a new file that does not fit leaves nothing behind.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {
@@ -50,9 +49,9 @@ TEST_F(FullDisk, InPlaceJobsFailUntouchedOrSucceedWithAFewPercentFree) {
     // The record of these jobs takes 79 pages (8 bytes for each 512 bytes rewritten, some 1.6 %
     // of them); a scramble then reserves a page for its trailer before it rewrites anything.
     const Case cases[] = {
-        {kScramble, 0, false},  {kScramble, 40, false}, {kScramble, 79, false},
-        {kScramble, 80, true},  {kScramble, 100, true}, {kRestore, 0, false},
-        {kRestore, 78, false},  {kRestore, 79, true},
+        {kScramble, 0, false}, {kScramble, 40, false}, {kScramble, 79, false},
+        {kScramble, 80, true}, {kScramble, 100, true}, {kRestore, 0, false},
+        {kRestore, 78, false}, {kRestore, 79, true},
     };
     for (const Case& c : cases) {
         const bool scramble = c.kind == kScramble;

@@ -3,25 +3,24 @@
 // the file must be exactly as before the job under its old name or exactly as the finished job
 // leaves it under its new name, nothing else may be in its folder once the next job has run,
 // and the result reported must say which.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <map>
 #include <string>
 
+#include "CaseStep.h"
 #include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "job/Messages.h"
+#include "InPlaceScenarios.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "CaseStep.h"
-#include "InPlaceScenarios.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {
@@ -61,8 +60,8 @@ protected:
     void ExpectState(bool after, const std::string& when) const {
         std::string found;
         EXPECT_TRUE(FolderHolds(dir.path(), after ? After() : Before(), found))
-            << when << ": expected the file " << (after ? "after" : "before")
-            << " the job, found " << found;
+            << when << ": expected the file " << (after ? "after" : "before") << " the job, found "
+            << found;
     }
     // Whether the folder holds the file after the job; fails unless it holds it before or
     // after the job, and nothing else.
@@ -78,8 +77,7 @@ protected:
     InPlaceScenario scenario;
 };
 
-INSTANTIATE_TEST_SUITE_P(InPlaceJobs, Interruption,
-                         ::testing::ValuesIn(InPlaceScenarioNames()),
+INSTANTIATE_TEST_SUITE_P(InPlaceJobs, Interruption, ::testing::ValuesIn(InPlaceScenarioNames()),
                          [](const auto& info) { return info.param; });
 
 TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
@@ -96,7 +94,7 @@ TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
             const uint64_t turn = k + static_cast<uint64_t>(kind);
             const Fault fault{kind, k, modes[turn % 3], turn / 3 % 2 == 1};
             const bool transfers = kind == OpKind::Read || kind == OpKind::Write;
-            const int code = fault.mode == FaultMode::NoSpace                ? ENOSPC
+            const int code = fault.mode == FaultMode::NoSpace              ? ENOSPC
                              : fault.mode == FaultMode::Short && transfers ? 0
                                                                            : EIO;
             const std::string what = std::string(Name(kind)) + " " + std::to_string(k) +
@@ -115,8 +113,8 @@ TEST_P(Interruption, EveryFailingOperationLeavesTheFileAsItWas) {
                 // The job's own failure text; a read may also fail the check pass.
                 const std::u16string own =
                     WithCode(Scramble() ? msg::kScrambleFailed : msg::kRestoreFailed, 0);
-                EXPECT_TRUE(job.text == own || (kind == OpKind::Read &&
-                                                job.text == WithCode(msg::kCheckFailed, 0)))
+                EXPECT_TRUE(job.text == own ||
+                            (kind == OpKind::Read && job.text == WithCode(msg::kCheckFailed, 0)))
                     << what << ": " << U8(job.text);
                 EXPECT_EQ(job.ioError, code) << what;
             }
@@ -152,13 +150,12 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
         for (const double keep : {0.5, 0.0, 1.0}) {
             if (keep != 0.5 && point % 8 != 0 && point != last) continue;
             for (size_t names = 0; names < states.NameStates(point); ++names) {
-                const std::string what = "crash before event " + std::to_string(point) + " of " +
-                                         std::to_string(last) + ", name state " +
-                                         std::to_string(names) + ", keeping " +
-                                         std::to_string(keep);
+                const std::string what =
+                    "crash before event " + std::to_string(point) + " of " + std::to_string(last) +
+                    ", name state " + std::to_string(names) + ", keeping " + std::to_string(keep);
                 states.Materialize(point, names, keep, static_cast<uint32_t>(point), dir.path());
-                const JobResult recovered = RunRecover(Exists(Work()) ? Work() : Final(),
-                                                       JobSetupFor(nullptr, kCheck));
+                const JobResult recovered =
+                    RunRecover(Exists(Work()) ? Work() : Final(), JobSetupFor(nullptr, kCheck));
                 EXPECT_EQ(recovered.result, 1) << what << ": " << U8(recovered.text);
                 const bool after = ExpectBeforeOrAfter(what);
                 const std::u16string done =
@@ -170,15 +167,14 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
     }
 }
 
-
 TEST_P(Interruption, AProcessKilledAtEveryWriteIsRecoveredByTheNextJob) {
     ReplaceFolder(dir.path(), Before());
     FaultyFiles counting;
     ASSERT_EQ(Job(&counting).result, 1);
     const uint64_t writes = counting.Count(OpKind::Write);
     for (uint64_t n = 1; n <= writes; n += kStep) {
-        const std::string what = "killed after write " + std::to_string(n) + " of " +
-                                 std::to_string(writes);
+        const std::string what =
+            "killed after write " + std::to_string(n) + " of " + std::to_string(writes);
         ReplaceFolder(dir.path(), Before());
         const int status =
             RunKilledChild(KILL_CHILD_BINARY, scenario.kind, n, Work(), scenario.password);

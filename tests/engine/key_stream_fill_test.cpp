@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "format/BlockTransforms.h"
-#include "job/Driver.h"
 #include "EngineRunner.h"
+#include "TestFiles.h"
+#include "format/BlockTransforms.h"
 #include "format/DefaultKey.h"
 #include "format/KeyStream.h"
-#include "TestFiles.h"
+#include "job/Driver.h"
 
 namespace varnok {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "job/Driver.h"
 #include "format/KeyStream.h"
+#include "job/Driver.h"
 
 namespace varnok {
 namespace {

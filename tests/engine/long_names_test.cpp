@@ -2,17 +2,16 @@
 // can take what it adds (".vnv", and the hidden names of its record and temporary files, which
 // fall back to short forms), and a name that cannot take ".vnv" is refused before anything is
 // written, with the system's reason. ASCII names count one byte a letter, Hangul three.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {
@@ -38,15 +37,17 @@ TEST(LongNames, EveryJobWorksUpToTheLongestNameAndNoneBeyond) {
     for (const bool hangul : {false, true}) {
         for (size_t bytes = 235; bytes <= 255; ++bytes) {
             const std::string name = NameOf(bytes, hangul);
-            const std::string what = std::to_string(bytes) + (hangul ? " bytes of Hangul" : " bytes");
+            const std::string what =
+                std::to_string(bytes) + (hangul ? " bytes of Hangul" : " bytes");
             const std::string& path = name;
             MakeSparseFile(path, kSmallest, head, tail);
             const auto before = Snapshot(".");
             if (bytes + 4 > 255) {
                 // The scrambled name would be longer than a name may be.
                 for (const int32_t overwrite : {1, 0}) {
-                    const JobResult job = RunJob(path, {.kind = kScramble, .overwrite = overwrite,
-                                                        .sameFolder = overwrite == 0});
+                    const JobResult job = RunJob(
+                        path,
+                        {.kind = kScramble, .overwrite = overwrite, .sameFolder = overwrite == 0});
                     EXPECT_EQ(job.text, WithCode(msg::kCannotCreate, ENAMETOOLONG)) << what;
                     EXPECT_EQ(job.ioError, ENAMETOOLONG) << what;
                     EXPECT_TRUE(Snapshot(".") == before) << what;

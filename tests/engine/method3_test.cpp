@@ -1,20 +1,19 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "format/Crc32.h"
-#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "OlderLayoutWriter.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
+#include "format/Crc32.h"
 #include "format/Trailer.h"
+#include "job/Driver.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {
@@ -49,8 +48,8 @@ TEST(Trailer, RecordBytesAndEndBlockCounts) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(record[i], i == 8 ? 1 : 0) << i;
 
     const std::pair<uint64_t, int32_t> counts[] = {
-        {20'480'000, 1},      {2'047'999'999, 1},     {2'048'000'000, 2},
-        {3'072'000'000, 3},   {261'119'999'999, 254}, {261'120'000'000, 255},
+        {20'480'000, 1},        {2'047'999'999, 1},           {2'048'000'000, 2},
+        {3'072'000'000, 3},     {261'119'999'999, 254},       {261'120'000'000, 255},
         {262'144'000'000, 255}, {1'000'000'000'000'000, 255},
     };
     for (const auto& [size, n] : counts) EXPECT_EQ(EndBlocksFor(size), n) << size;
@@ -71,12 +70,11 @@ TEST_F(Method3, ScrambledLayoutIsTheChainedXorWithTheRecord) {
     for (const std::u16string password : {u"", u"pw", u"비밀번호"}) {
         const std::string path = dir / "a.bin";
         WriteFile(path, plain);
-        const JobResult job = RunJob(path, {.kind = kScramble, .password = password,
-                                            .overwrite = 0, .sameFolder = 1});
+        const JobResult job = RunJob(
+            path, {.kind = kScramble, .password = password, .overwrite = 0, .sameFolder = 1});
         ASSERT_EQ(job.result, 1) << U8(job.text);
         EXPECT_EQ(job.text, kScrambleDone);
-        EXPECT_TRUE(ReadFile(path + ".vnv") == ExpectedScrambled(plain, password))
-            << U8(password);
+        EXPECT_TRUE(ReadFile(path + ".vnv") == ExpectedScrambled(plain, password)) << U8(password);
         EXPECT_TRUE(ReadFile(path) == plain);
         std::remove((path + ".vnv").c_str());
     }
@@ -100,8 +98,11 @@ TEST_F(Method3, RoundTripInEveryOutputMode) {
         const std::string work = dir / "a.bin";
         WriteFile(work, plain);
         const std::string folder = c.outputFolder.empty() ? "" : dir / c.outputFolder;
-        JobSetup setup{.kind = kScramble, .password = u"pw", .overwrite = c.overwrite,
-                       .sameFolder = c.sameFolder, .outputFolder = folder};
+        JobSetup setup{.kind = kScramble,
+                       .password = u"pw",
+                       .overwrite = c.overwrite,
+                       .sameFolder = c.sameFolder,
+                       .outputFolder = folder};
         JobResult job = RunJob(work, setup);
         ASSERT_EQ(job.result, 1) << U8(job.text);
         EXPECT_EQ(job.text, kScrambleDone);
@@ -174,8 +175,10 @@ TEST_F(Method3, WrongPasswordAndDamageAreRefused) {
     const Bytes plain = RandomBytes(30'720'000, 16);
     const std::string original = dir / "orig.bin";
     WriteFile(original, plain);
-    ASSERT_EQ(RunJob(original, {.kind = kScramble, .password = u"right", .overwrite = 0,
-                                .sameFolder = 1}).result, 1);
+    ASSERT_EQ(
+        RunJob(original, {.kind = kScramble, .password = u"right", .overwrite = 0, .sameFolder = 1})
+            .result,
+        1);
     const Bytes scrambled = ReadFile(original + ".vnv");
     const uint64_t record = plain.size();
     // A checksum digit that is a letter, to write in lower case.
@@ -222,8 +225,8 @@ TEST_F(Method3, WrongPasswordAndDamageAreRefused) {
         EXPECT_EQ(check.text, c.passes ? kCheckDone : c.failure) << c.what;
 
         // A restore with a wrong password fails in its check pass and writes nothing.
-        const JobResult restore = RunJob(path, {.kind = kRestore, .password = c.password,
-                                                .overwrite = 0, .sameFolder = 1});
+        const JobResult restore = RunJob(
+            path, {.kind = kRestore, .password = c.password, .overwrite = 0, .sameFolder = 1});
         EXPECT_EQ(restore.result, c.passes ? 1 : 0) << c.what;
         EXPECT_EQ(Exists(dir / "s.bin"), c.passes) << c.what;
         EXPECT_TRUE(ReadFile(path) == damaged) << c.what;

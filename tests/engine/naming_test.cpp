@@ -1,16 +1,16 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include "job/Naming.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
-#include "job/Naming.h"
-#include "recovery/SideFiles.h"
 #include "TestFiles.h"
+#include "job/Messages.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {

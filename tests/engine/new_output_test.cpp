@@ -2,9 +2,8 @@
 // name only once complete, never in place of anything; a job that fails leaves nothing behind,
 // so that the next one is not refused for an output that exists, and a crash at any point
 // leaves the output whole under its name or nothing there.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <iterator>
@@ -12,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "CaseStep.h"
 #include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
-#include "CaseStep.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {
@@ -77,8 +76,11 @@ protected:
         WriteFile(dir / "a.bin", plain);
     }
     JobSetup JobSetupFor(const NewFileJob& job, platform::FileSystem* files) const {
-        return {.kind = job.kind, .overwrite = 0, .sameFolder = job.sameFolder ? 1 : 0,
-                .outputFolder = job.sameFolder ? "" : dir / "out", .files = files};
+        return {.kind = job.kind,
+                .overwrite = 0,
+                .sameFolder = job.sameFolder ? 1 : 0,
+                .outputFolder = job.sameFolder ? "" : dir / "out",
+                .files = files};
     }
     // The folders hold the work files and nothing else.
     void ExpectNothingWritten(const std::string& what) const {
@@ -124,8 +126,8 @@ TEST_F(NewOutput, AFailedJobLeavesNothingAndTheNextOneIsNotRefused) {
             const uint64_t every = kind == OpKind::Read ? 27 : kind == OpKind::Write ? 5 : 1;
             const uint64_t step = every * kStep;
             for (uint64_t k = 1; k <= counting.Count(kind); k += step) {
-                const std::string what = std::string(job.what) + ", " + Name(kind) + " " +
-                                         std::to_string(k) + " fails";
+                const std::string what =
+                    std::string(job.what) + ", " + Name(kind) + " " + std::to_string(k) + " fails";
                 FaultyFiles faulty(Fault{kind, k, k % 2 ? FaultMode::NoSpace : FaultMode::Eio});
                 const JobResult result = RunJob(dir / job.work, JobSetupFor(job, &faulty));
                 EXPECT_EQ(result.result, 0) << what;
@@ -159,10 +161,9 @@ TEST_F(NewOutput, EveryCrashStateHoldsNoOutputOrTheWholeOne) {
                 if (keep != 0.5 && point % 8 != 0 && point != last) continue;
                 for (size_t names = 0; names < states.NameStates(point); ++names) {
                     const std::string what = std::string(job.what) + ", crash before event " +
-                                             std::to_string(point) + " of " +
-                                             std::to_string(last) + ", name state " +
-                                             std::to_string(names) + ", keeping " +
-                                             std::to_string(keep);
+                                             std::to_string(point) + " of " + std::to_string(last) +
+                                             ", name state " + std::to_string(names) +
+                                             ", keeping " + std::to_string(keep);
                     states.Materialize(point, names, keep, static_cast<uint32_t>(point),
                                        dir.path());
                     ExpectNoOutputOrTheWholeOne(job, what);

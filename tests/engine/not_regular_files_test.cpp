@@ -2,12 +2,11 @@
 // file and as a piece of a set, and no open waits on them. Each job runs under a watchdog so that
 // a regression that blocks fails here instead of hanging the suite.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,9 +14,9 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
+#include "job/Messages.h"
 #include "platform/FileService.h"
 
 namespace varnok::test {
@@ -89,8 +88,10 @@ TEST(NotRegularFiles, RefusedAsTheWorkFileInEveryMode) {
             for (const Mode& mode : modes) {
                 SCOPED_TRACE(std::string(Name(kind)) + ", job " + std::to_string(jobKind) + ", " +
                              mode.name);
-                const JobSetup setup{.kind = jobKind, .password = u"pw",
-                                     .overwrite = mode.overwrite, .sameFolder = mode.sameFolder,
+                const JobSetup setup{.kind = jobKind,
+                                     .password = u"pw",
+                                     .overwrite = mode.overwrite,
+                                     .sameFolder = mode.sameFolder,
                                      .outputFolder = mode.outputFolder ? dir / "out" : ""};
                 EXPECT_EQ(JobInChild(path, setup), refusal);
             }
@@ -113,7 +114,8 @@ TEST(NotRegularFiles, APieceThatIsNotARegularFileRefusesTheSet) {
         for (const Case& c : cases) {
             for (int32_t jobKind : {kRestore, kCheck}) {
                 SCOPED_TRACE(std::string(Name(kind)) + " as piece " +
-                             std::to_string(c.notRegularPiece) + ", job " + std::to_string(jobKind));
+                             std::to_string(c.notRegularPiece) + ", job " +
+                             std::to_string(jobKind));
                 TempDir dir;
                 for (int n = 1; n <= 3; ++n) {
                     const std::string piece = dir / ("movie.avi.00" + std::to_string(n));

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "job/Driver.h"
 #include "EngineRunner.h"
-#include "TestFiles.h"
 #include "OlderLayoutWriter.h"
 #include "PieceSplitter.h"
+#include "TestFiles.h"
+#include "job/Driver.h"
 
 namespace varnok::test {
 namespace {
@@ -430,7 +430,10 @@ TEST(OlderPieces, IncompleteOrInconsistentSetsAreRefused) {
          {{"a.bin.001", Bytes(100, 1)}, {"a.bin.003", Bytes(100, 1)}},
          "a.bin.001",
          u"누락된 파일이 존재합니다.(002)"},
-        {"first missing", {{"a.bin.002", method0End}}, "a.bin.002", u"누락된 파일이 존재합니다.(001)"},
+        {"first missing",
+         {{"a.bin.002", method0End}},
+         "a.bin.002",
+         u"누락된 파일이 존재합니다.(001)"},
         {"a middle piece of another size",
          {{"a.bin.001", Bytes(100, 1)}, {"a.bin.002", Bytes(37, 1)}, {"a.bin.003", Bytes(100, 1)}},
          "a.bin.003",

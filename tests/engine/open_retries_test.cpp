@@ -3,19 +3,18 @@
 // file, which inotify reports) and lets go after a chosen number of them, so the test follows
 // the attempts themselves rather than a clock.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -6,22 +6,21 @@
 // that another program changed the file; nothing another program wrote is lost, and nothing
 // outside the job's folder is touched.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "EngineRunner.h"
-#include "Meddler.h"
-#include "job/Messages.h"
-#include "TestFiles.h"
 #include "CaseStep.h"
+#include "EngineRunner.h"
 #include "InPlaceScenarios.h"
+#include "Meddler.h"
+#include "TestFiles.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {
@@ -79,8 +78,8 @@ protected:
     }
 
     JobResult Job(Meddler& files) const {
-        return RunJob(Work(), {.kind = scenario.kind, .password = scenario.password,
-                               .files = &files});
+        return RunJob(Work(),
+                      {.kind = scenario.kind, .password = scenario.password, .files = &files});
     }
 
     // The steps of the job when nobody interferes.
@@ -202,13 +201,12 @@ public:
         : path_(std::move(path)), offset_(offset), bytes_(std::move(bytes)) {}
 
     platform::FileHandle OpenExisting(const platform::Folder& folder, const std::u16string& name,
-                                      platform::Access access,
-                                      platform::Sharing sharing) override {
+                                      platform::Access access, platform::Sharing sharing) override {
         if (access == platform::Access::ReadWrite && !rewritten) {
             const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-            rewritten = fd >= 0 && pwrite(fd, bytes_.data(), bytes_.size(),
-                                          static_cast<off_t>(offset_)) ==
-                                       static_cast<ssize_t>(bytes_.size());
+            rewritten =
+                fd >= 0 && pwrite(fd, bytes_.data(), bytes_.size(), static_cast<off_t>(offset_)) ==
+                               static_cast<ssize_t>(bytes_.size());
             if (fd >= 0) close(fd);
         }
         return SystemFileSystem::OpenExisting(folder, name, access, sharing);
@@ -243,8 +241,8 @@ TEST_P(RewrittenBetweenPasses, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) 
     ASSERT_NE(changed, scenario.before);
 
     RewriteBeforeTheWritingOpen files(work, kAt, written);
-    const JobResult job = RunJob(work, {.kind = kRestore, .password = scenario.password,
-                                        .files = &files});
+    const JobResult job =
+        RunJob(work, {.kind = kRestore, .password = scenario.password, .files = &files});
     ASSERT_TRUE(files.rewritten);
     EXPECT_EQ(job.result, 0);
     // The restore finds blocks that no longer give what its check pass found moments ago.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "EngineRunner.h"
-#include "job/JobRecords.h"
 #include "TestFiles.h"
+#include "job/JobRecords.h"
 
 namespace varnok::test {
 namespace {
@@ -113,14 +113,13 @@ TEST(OutputGuard, ScrambleCheckRestoreWriteTheSameBytesInEveryMode) {
         MakeWorkFile(original, c.size, seed++);
         const uint64_t originalDigest = Digest(original);
 
-        const JobResult scrambled = RunJob(
-            original, SetupFor(kScramble, c.password, c.scrambleMode, dir / "out-s"));
+        const JobResult scrambled =
+            RunJob(original, SetupFor(kScramble, c.password, c.scrambleMode, dir / "out-s"));
         ASSERT_EQ(scrambled.result, 1) << U8(scrambled.text);
         const std::string scrambledPath = OutputOf(dir, "s", "a.bin.vnv", c.scrambleMode);
         EXPECT_EQ(FileSize(scrambledPath), c.size + 32);
         const uint64_t scrambledDigest = Digest(scrambledPath);
-        EXPECT_EQ(scrambledDigest, c.scrambledDigest)
-            << "digest 0x" << std::hex << scrambledDigest;
+        EXPECT_EQ(scrambledDigest, c.scrambledDigest) << "digest 0x" << std::hex << scrambledDigest;
         if (c.scrambleMode != Mode::InPlace) {
             EXPECT_EQ(Digest(original), originalDigest);
         }

@@ -1,14 +1,13 @@
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "platform/Text.h"
 #include "platform/FileService.h"
+#include "platform/Text.h"
 
 namespace varnok::test {
 namespace {
@@ -109,9 +108,9 @@ TEST(Text, Utf8AndUtf16) {
         {"변조", true, u"변조"},
         {"\xF0\x9F\x98\x80", true, u"\U0001F600"},
         {"\xFF", false, u""},
-        {"\xC0\xAF", false, u""},          // overlong '/'
-        {"\xED\xA0\x80", false, u""},      // a surrogate written as UTF-8
-        {"\xE2\x82", false, u""},          // cut short
+        {"\xC0\xAF", false, u""},      // overlong '/'
+        {"\xED\xA0\x80", false, u""},  // a surrogate written as UTF-8
+        {"\xE2\x82", false, u""},      // cut short
     };
     for (const Case& c : cases) {
         std::u16string out;
@@ -124,7 +123,8 @@ TEST(Text, Utf8AndUtf16) {
     }
     std::string ignored;
     EXPECT_FALSE(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)), ignored));
-    EXPECT_EQ(FormatMessageText(u"누락된 파일이 존재합니다.(%03d)", 2), u"누락된 파일이 존재합니다.(002)");
+    EXPECT_EQ(FormatMessageText(u"누락된 파일이 존재합니다.(%03d)", 2),
+              u"누락된 파일이 존재합니다.(002)");
     EXPECT_EQ(FormatMessageText(u"x(%d)", -2), u"x(-2)");
 }
 

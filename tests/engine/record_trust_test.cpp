@@ -4,10 +4,9 @@
 // exactly a job of this program. Anything else under a record's name is left alone with a note
 // naming it: it never changes the file and never blocks the user's own job, which then keeps
 // its record under a name of its own.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,12 +15,12 @@
 
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
-#include "recovery/InPlacePlan.h"
+#include "InPlaceScenarios.h"
+#include "TestFiles.h"
 #include "job/Messages.h"
+#include "recovery/InPlacePlan.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
-#include "TestFiles.h"
-#include "InPlaceScenarios.h"
 
 namespace varnok::test {
 namespace {
@@ -135,7 +134,10 @@ TEST_F(PlantedRecords, ARecordOfNoJobThisProgramRunsIsLeftAlone) {
         std::function<void(RecoveryRecord&)> change;
     };
     const Case cases[] = {
-        {"no regions", [](RecoveryRecord& r) { r.runs = {{0, r.blockLength, 0}}; }},
+        {"no regions",
+         [](RecoveryRecord& r) {
+             r.runs = {{0, r.blockLength, 0}};
+         }},
         {"a region the job does not rewrite", [](RecoveryRecord& r) { r.runs[1].first -= 512; }},
         {"a scramble that keeps its name", [](RecoveryRecord& r) { r.nameAfter = r.nameBefore; }},
         {"a scramble to another name", [](RecoveryRecord& r) { r.nameAfter = u"x.vnv"; }},
@@ -175,8 +177,7 @@ TEST_F(PlantedRecords, SomethingElseUnderARecordsNameNeverBlocksAJob) {
         const char16_t* reason;
     };
     const Case cases[] = {
-        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
-         msg::kSideFileNotRegular},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, msg::kSideFileNotRegular},
         {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0700); },
          msg::kSideFileNotRegular},
         {"bytes of no record", [](const std::string& p) { WriteFile(p, Bytes(100, 'x')); },

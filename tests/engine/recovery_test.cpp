@@ -2,10 +2,9 @@
 // its file, a damaged record; a recovery that is itself interrupted; the lock an in-place job
 // holds until its move is done; the block count never taken from a record that cannot be read.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,12 +13,12 @@
 #include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
+#include "InPlaceScenarios.h"
+#include "TestFiles.h"
 #include "job/Messages.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
-#include "TestFiles.h"
 #include "recovery/UnitChecksums.h"
-#include "InPlaceScenarios.h"
 
 namespace varnok::test {
 namespace {
@@ -192,7 +191,8 @@ TEST_F(Interrupted, ARecordThatDoesNotMatchItsFileChangesNothing) {
     const JobResult ignored = RunRecover(Work(), JobSetupFor(nullptr, scenario.password));
     EXPECT_EQ(ignored.result, 1);
     EXPECT_EQ(ignored.text, msg::kRecoveryNone);
-    EXPECT_EQ(ignored.notes, std::vector<std::string>{Record() + ": " + U8(msg::kSideFileNotARecord)});
+    EXPECT_EQ(ignored.notes,
+              std::vector<std::string>{Record() + ": " + U8(msg::kSideFileNotARecord)});
     EXPECT_TRUE(Snapshot(dir.path()) == before);
 
     // A copy of the file in its place (the same bytes, another identity): only the file the
@@ -213,8 +213,9 @@ TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
     recording.RecordEvents();
     ASSERT_EQ(RunRecover(Work(), JobSetupFor(&recording, scenario.password)).result, 1);
     const std::string recordName = Record().substr(dir.path().size() + 1);
-    const CrashStates states({{scenario.workName, workId, &middle}, {recordName, recordId, &record}},
-                             recording.Events());
+    const CrashStates states(
+        {{scenario.workName, workId, &middle}, {recordName, recordId, &record}},
+        recording.Events());
     for (size_t point = 0; point < states.Points(); ++point) {
         for (size_t names = 0; names < states.NameStates(point); ++names) {
             states.Materialize(point, names, 0.5, static_cast<uint32_t>(point), dir.path());

@@ -1,16 +1,15 @@
 // The password and the key stream do not outlive the batch that used them.
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "job/Driver.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
+#include "job/Driver.h"
 #include "platform/LargeBuffer.h"
 #include "platform/SecretMemory.h"
 
@@ -30,8 +29,7 @@ TEST(Secrets, ABatchEndsWithThePasswordAndTheKeyStreamWiped) {
     option.scrambleMethod = kMethod3;
     option.overwrite = 1;
     auto work = std::make_unique<EncDecWork>();
-    const std::pair<int32_t, std::string> jobs[] = {{kScramble, "a.bin"},
-                                                    {kCheck, "a.bin.vnv"}};
+    const std::pair<int32_t, std::string> jobs[] = {{kScramble, "a.bin"}, {kCheck, "a.bin.vnv"}};
     for (const auto& [kind, name] : jobs) {
         option.kind = kind;
         option.findPieces = kind != kScramble;

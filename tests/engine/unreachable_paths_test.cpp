@@ -6,8 +6,8 @@
 #include <string>
 
 #include "EngineRunner.h"
-#include "job/Messages.h"
 #include "TestFiles.h"
+#include "job/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -56,7 +56,7 @@ TEST(Utf8, DecodesTheOneSequenceAtAPosition) {
     };
     const Case cases[] = {
         {"ab\xC3\xA9"sv, 2, 0xE9, 2},
-        {"\xC3\xA9z"sv, 0, 0xE9, 2},             // what follows is not part of it
+        {"\xC3\xA9z"sv, 0, 0xE9, 2},  // what follows is not part of it
         {"\xE2\x82\xAC\xE2\x82\xAC"sv, 3, 0x20AC, 3},
         {"\xC3\xA9z"sv, 2, 'z', 1},
     };
@@ -90,7 +90,10 @@ TEST(Utf8, RefusesMalformedSequences) {
         {"two bytes cut short", "\xC3"sv, 0},
         {"three bytes cut short", "a\xE2\x82"sv, 1},
         {"four bytes cut short", "\xF0\x9F\x98"sv, 0},
-        {"a character instead of a continuation", "\xE2\x82" "A"sv, 0},
+        {"a character instead of a continuation",
+         "\xE2\x82"
+         "A"sv,
+         0},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(DecodeUtf8(c.text, c.at).has_value()) << c.what;

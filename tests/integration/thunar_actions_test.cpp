@@ -1,10 +1,10 @@
 // Thunar's uca.xml: Varnok's actions go in and come out again without changing anything else.
-#include "ThunarActions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "ThunarActions.h"
 
 namespace varnok::integration {
 namespace {
@@ -12,8 +12,10 @@ namespace {
 const std::vector<std::string> kOurIds = {"varnok-scramble", "varnok-restore"};
 
 std::string Ours() {
-    ThunarAction a{"varnok-scramble", "Varnok로 변조", "varnok", "'/usr/bin/varnok' /encrypt %f", "d", "*"};
-    ThunarAction b{"varnok-restore", "Varnok로 복원", "varnok", "'/usr/bin/varnok' /decrypt %f", "d", "*.vnv"};
+    ThunarAction a{
+        "varnok-scramble", "Varnok로 변조", "varnok", "'/usr/bin/varnok' /encrypt %f", "d", "*"};
+    ThunarAction b{
+        "varnok-restore", "Varnok로 복원", "varnok", "'/usr/bin/varnok' /decrypt %f", "d", "*.vnv"};
     return RenderThunarAction(a) + RenderThunarAction(b);
 }
 
@@ -27,7 +29,8 @@ struct Document {
 const std::vector<Document>& Documents() {
     static const std::vector<Document> documents = {
         {"as Thunar writes it",
-         "<?xml encoding=\"UTF-8\" version=\"1.0\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
+         "<?xml encoding=\"UTF-8\" "
+         "version=\"1.0\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
          "\t<name>Open Terminal Here</name>\n\t<unique-id>1700000000000000-1</unique-id>\n"
          "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
          "\t<description>Example for a custom action</description>\n\t<patterns>*</patterns>\n"
@@ -36,14 +39,19 @@ const std::vector<Document>& Documents() {
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE actions [\n"
          "  <!ELEMENT actions (action)+>\n  <!-- a comment with ] and > inside -->\n"
          "  <!ATTLIST name xml:lang CDATA #IMPLIED>\n]>\n\n<!-- Copyright <someone> -->\n\n"
-         "<actions>\n\n  <action>\n    <icon>utilities-terminal</icon>\n    <patterns>*</patterns>\n"
-         "    <name xml:lang=\"ko\">터미널 열기</name>\n    <command>for f in %F; do echo \"$f\" &gt; /dev/null; done</command>\n"
+         "<actions>\n\n  <action>\n    <icon>utilities-terminal</icon>\n    "
+         "<patterns>*</patterns>\n"
+         "    <name xml:lang=\"ko\">터미널 열기</name>\n    <command>for f in %F; do echo \"$f\" "
+         "&gt; /dev/null; done</command>\n"
          "    <startup-notify/>\n    <directories/>\n  </action>\n\n</actions>\n"},
         {"indented, with an action of the user's after a comment",
          "<actions>\n  <!-- <action><unique-id>varnok-scramble</unique-id></action> -->\n"
-         "  <action><name>Mine</name><unique-id>mine</unique-id><command>true</command></action>\n  </actions>"},
+         "  <action><name>Mine</name><unique-id>mine</unique-id><command>true</command></action>\n "
+         " </actions>"},
         {"Windows line breaks and a byte-order mark",
-         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<actions>\r\n<action>\r\n<name>x</name>\r\n</action>\r\n</actions>\r\n"},
+         "\xEF\xBB\xBF<?xml "
+         "version=\"1.0\"?>\r\n<actions>\r\n<action>\r\n<name>x</name>\r\n</action>\r\n</"
+         "actions>\r\n"},
         {"no actions", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n"},
     };
     return documents;
@@ -52,7 +60,8 @@ const std::vector<Document>& Documents() {
 TEST(ThunarActions, AddingAndRemovingGivesBackEveryByte) {
     for (const Document& doc : Documents()) {
         std::string added, again, removed, error;
-        ASSERT_TRUE(EditThunarDocument(doc.text, kOurIds, Ours(), added, error)) << doc.what << ": " << error;
+        ASSERT_TRUE(EditThunarDocument(doc.text, kOurIds, Ours(), added, error))
+            << doc.what << ": " << error;
         ThunarLayout layout;
         ASSERT_TRUE(ParseThunarLayout(added, layout, error)) << doc.what << ": " << error;
         std::vector<std::string> ids;
@@ -105,7 +114,8 @@ TEST(ThunarActions, RemovesOnlyOurIds) {
 
 TEST(ThunarActions, AnEmptyRootElementGetsContent) {
     std::string edited, error;
-    ASSERT_TRUE(EditThunarDocument("<?xml version=\"1.0\"?>\n<actions/>\n", kOurIds, Ours(), edited, error));
+    ASSERT_TRUE(EditThunarDocument("<?xml version=\"1.0\"?>\n<actions/>\n", kOurIds, Ours(), edited,
+                                   error));
     EXPECT_EQ(edited, "<?xml version=\"1.0\"?>\n<actions>\n" + Ours() + "</actions>\n");
     std::string removed;
     ASSERT_TRUE(EditThunarDocument("<actions/>", kOurIds, "", removed, error));
@@ -113,7 +123,8 @@ TEST(ThunarActions, AnEmptyRootElementGetsContent) {
 }
 
 TEST(ThunarActions, RendersThunarsOwnElementsEscaped) {
-    const std::string xml = RenderThunarAction({"id", "a<b", "icon", "'/x&y' /encrypt %f", "d>e", "*.vnv;*.VNV"});
+    const std::string xml =
+        RenderThunarAction({"id", "a<b", "icon", "'/x&y' /encrypt %f", "d>e", "*.vnv;*.VNV"});
     EXPECT_EQ(xml,
               "<action>\n\t<icon>icon</icon>\n\t<name>a&lt;b</name>\n\t<unique-id>id</unique-id>\n"
               "\t<command>'/x&amp;y' /encrypt %f</command>\n\t<description>d&gt;e</description>\n"
@@ -144,8 +155,8 @@ TEST(ThunarActions, ReadsCharacterReferences) {
         {"&#65a;", false, ""},
     };
     for (const Case& c : cases) {
-        const std::string doc =
-            std::string("<actions><action><unique-id>") + c.reference + "</unique-id></action></actions>";
+        const std::string doc = std::string("<actions><action><unique-id>") + c.reference +
+                                "</unique-id></action></actions>";
         ThunarLayout layout;
         std::string error;
         ASSERT_EQ(ParseThunarLayout(doc, layout, error), c.valid) << c.reference << ": " << error;
@@ -168,11 +179,14 @@ TEST(ThunarActions, RefusesWhatIsNotAnActionsDocument) {
         {"empty", "", "line 1: no root element"},
         {"another root", "<config>\n</config>", "line 1: the root element is not <actions>"},
         {"cut short", "<actions>\n<action>\n", "line 3: the document ends inside <actions>"},
-        {"crossed tags", "<actions>\n<action><name></action></name>\n</actions>", "line 2: </action> closes <name>"},
+        {"crossed tags", "<actions>\n<action><name></action></name>\n</actions>",
+         "line 2: </action> closes <name>"},
         {"open comment", "<actions><!-- </actions>", "unterminated comment"},
-        {"text after the root", "<actions></actions>\ntrailing", "line 2: content after the root element"},
+        {"text after the root", "<actions></actions>\ntrailing",
+         "line 2: content after the root element"},
         {"open attribute", "<actions a=\"x></actions>", "unterminated attribute value"},
-        {"unknown entity", "<actions><action><unique-id>&nbsp;</unique-id></action></actions>", "unknown entity"},
+        {"unknown entity", "<actions><action><unique-id>&nbsp;</unique-id></action></actions>",
+         "unknown entity"},
     };
     for (const Case& c : cases) {
         ThunarLayout layout;

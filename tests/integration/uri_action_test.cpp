@@ -79,11 +79,11 @@ protected:
 };
 
 TEST_F(UriActionTest, RunsVarnokForEachFileInTurnAndReportsTheOthers) {
-    const int status = RunUriAction({"/decrypt", "file:///a%20b.vnv", "smb://host/x.vnv", "file:///c.vnv"},
-                                    RecordRun, err_);
+    const int status = RunUriAction(
+        {"/decrypt", "file:///a%20b.vnv", "smb://host/x.vnv", "file:///c.vnv"}, RecordRun, err_);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(g_runs, (std::vector<std::pair<std::string, std::string>>{{"/decrypt", "/a b.vnv"},
-                                                                       {"/decrypt", "/c.vnv"}}));
+                                                                        {"/decrypt", "/c.vnv"}}));
     EXPECT_NE(Err().find("not a local file's URI: smb://host/x.vnv"), std::string::npos);
 }
 

@@ -55,7 +55,8 @@ protected:
     }
 
     // The raw (still escaped) value of `key` in `group` of an installed key file.
-    static std::string RawValue(const std::string& file, const std::string& group, const std::string& key) {
+    static std::string RawValue(const std::string& file, const std::string& group,
+                                const std::string& key) {
         GKeyFile* keyFile = g_key_file_new();
         GError* error = nullptr;
         std::string value;
@@ -71,7 +72,8 @@ protected:
     }
 
     // Launches an Exec line by the Desktop Entry rules with `paths` as the selected files.
-    static void LaunchDesktopExec(const std::string& rawExec, const std::vector<std::string>& paths) {
+    static void LaunchDesktopExec(const std::string& rawExec,
+                                  const std::vector<std::string>& paths) {
         GKeyFile* keyFile = g_key_file_new();
         g_key_file_set_value(keyFile, "Desktop Entry", "Type", "Application");
         g_key_file_set_value(keyFile, "Desktop Entry", "Name", "test");
@@ -86,9 +88,12 @@ protected:
         std::vector<GPid> pids;
         GError* error = nullptr;
         const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
-            app, uris, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-            nullptr, nullptr,
-            [](GDesktopAppInfo*, GPid pid, gpointer data) { static_cast<std::vector<GPid>*>(data)->push_back(pid); },
+            app, uris, nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+            nullptr,
+            [](GDesktopAppInfo*, GPid pid, gpointer data) {
+                static_cast<std::vector<GPid>*>(data)->push_back(pid);
+            },
             &pids, &error);
         g_list_free_full(uris, g_free);
         g_object_unref(app);
@@ -104,7 +109,8 @@ protected:
     static void SpawnCommandLine(const std::string& line) {
         GError* error = nullptr;
         gint status = 0;
-        const gboolean ok = g_spawn_command_line_sync(line.c_str(), nullptr, nullptr, &status, &error);
+        const gboolean ok =
+            g_spawn_command_line_sync(line.c_str(), nullptr, nullptr, &status, &error);
         ASSERT_TRUE(ok) << line << ": " << (error != nullptr ? error->message : "");
     }
 
@@ -125,26 +131,31 @@ struct ActionFile {
 };
 
 const ActionFile kDolphin[] = {
-    {"share/kio/servicemenus/varnok-scramble.desktop", "Desktop Action varnokScramble", "/encrypt", ""},
-    {"share/kio/servicemenus/varnok-restore.desktop", "Desktop Action varnokRestore", "/decrypt", ".vnv"},
+    {"share/kio/servicemenus/varnok-scramble.desktop", "Desktop Action varnokScramble", "/encrypt",
+     ""},
+    {"share/kio/servicemenus/varnok-restore.desktop", "Desktop Action varnokRestore", "/decrypt",
+     ".vnv"},
 };
 
 TEST_F(FileManagerCommandLines, DolphinServiceMenusPassEachPathAsOneArgument) {
     for (const ActionFile& action : kDolphin) {
-        const std::string exec = RawValue(InstalledPrefix() + "/" + action.path, action.group, "Exec");
+        const std::string exec =
+            RawValue(InstalledPrefix() + "/" + action.path, action.group, "Exec");
         for (const std::string& name : HardNames()) {
             const std::string path = MakeFile(name + action.suffix);
             const size_t before = Calls().size();
             LaunchDesktopExec(exec, {path});
             const auto calls = Calls();
             ASSERT_EQ(calls.size(), before + 1) << action.path << " / " << name;
-            EXPECT_EQ(calls.back(), (std::vector<std::string>{action.switchArg, path})) << action.path;
+            EXPECT_EQ(calls.back(), (std::vector<std::string>{action.switchArg, path}))
+                << action.path;
         }
     }
 }
 
 TEST_F(FileManagerCommandLines, DolphinRunsOneVarnokPerSelectedFile) {
-    const std::string exec = RawValue(InstalledPrefix() + "/" + kDolphin[0].path, kDolphin[0].group, "Exec");
+    const std::string exec =
+        RawValue(InstalledPrefix() + "/" + kDolphin[0].path, kDolphin[0].group, "Exec");
     const std::string a = MakeFile("a b.mkv");
     const std::string b = MakeFile("-c.mkv");
     LaunchDesktopExec(exec, {a, b});
@@ -155,27 +166,32 @@ TEST_F(FileManagerCommandLines, DolphinRunsOneVarnokPerSelectedFile) {
 }
 
 const ActionFile kFileManagerActions[] = {
-    {"share/file-manager/actions/varnok-scramble.desktop", "X-Action-Profile scramble", "/encrypt", ""},
-    {"share/file-manager/actions/varnok-restore.desktop", "X-Action-Profile restore", "/decrypt", ".vnv"},
+    {"share/file-manager/actions/varnok-scramble.desktop", "X-Action-Profile scramble", "/encrypt",
+     ""},
+    {"share/file-manager/actions/varnok-restore.desktop", "X-Action-Profile restore", "/decrypt",
+     ".vnv"},
 };
 
 TEST_F(FileManagerCommandLines, FileManagerActionsPassEachPathAsOneArgument) {
     for (const ActionFile& action : kFileManagerActions) {
         GKeyFile* keyFile = g_key_file_new();
-        ASSERT_TRUE(g_key_file_load_from_file(keyFile, (InstalledPrefix() + "/" + action.path).c_str(),
-                                              G_KEY_FILE_NONE, nullptr));
-        const std::string exec = Take(g_key_file_get_string(keyFile, action.group, "Exec", nullptr));
+        ASSERT_TRUE(g_key_file_load_from_file(
+            keyFile, (InstalledPrefix() + "/" + action.path).c_str(), G_KEY_FILE_NONE, nullptr));
+        const std::string exec =
+            Take(g_key_file_get_string(keyFile, action.group, "Exec", nullptr));
         g_key_file_free(keyFile);
         const size_t field = exec.find("%f");
         ASSERT_NE(field, std::string::npos) << action.path;
         for (const std::string& name : HardNames()) {
             const std::string path = MakeFile(name + action.suffix);
-            const std::string line = exec.substr(0, field) + Take(g_shell_quote(path.c_str())) + exec.substr(field + 2);
+            const std::string line =
+                exec.substr(0, field) + Take(g_shell_quote(path.c_str())) + exec.substr(field + 2);
             const size_t before = Calls().size();
             SpawnCommandLine(line);
             const auto calls = Calls();
             ASSERT_EQ(calls.size(), before + 1) << action.path << " / " << name;
-            EXPECT_EQ(calls.back(), (std::vector<std::string>{action.switchArg, path})) << action.path;
+            EXPECT_EQ(calls.back(), (std::vector<std::string>{action.switchArg, path}))
+                << action.path;
         }
     }
 }
@@ -189,7 +205,8 @@ const ActionFile kNemo[] = {
 std::string NemoLine(const std::string& exec, const std::vector<std::string>& paths) {
     std::string uris;
     for (const std::string& path : paths) {
-        uris += (uris.empty() ? "\"" : " \"") + Take(g_filename_to_uri(path.c_str(), nullptr, nullptr)) + "\"";
+        uris += (uris.empty() ? "\"" : " \"") +
+                Take(g_filename_to_uri(path.c_str(), nullptr, nullptr)) + "\"";
     }
     const size_t field = exec.find("%U");
     return exec.substr(0, field) + uris + exec.substr(field + 2);
@@ -198,10 +215,12 @@ std::string NemoLine(const std::string& exec, const std::vector<std::string>& pa
 TEST_F(FileManagerCommandLines, NemoActionsPassEachPathAsOneArgument) {
     for (const ActionFile& action : kNemo) {
         GKeyFile* keyFile = g_key_file_new();
-        ASSERT_TRUE(g_key_file_load_from_file(keyFile, (InstalledPrefix() + "/" + action.path).c_str(),
-                                              G_KEY_FILE_NONE, nullptr));
-        const std::string exec = Take(g_key_file_get_string(keyFile, action.group, "Exec", nullptr));
-        const std::string quote = Take(g_key_file_get_string(keyFile, action.group, "Quote", nullptr));
+        ASSERT_TRUE(g_key_file_load_from_file(
+            keyFile, (InstalledPrefix() + "/" + action.path).c_str(), G_KEY_FILE_NONE, nullptr));
+        const std::string exec =
+            Take(g_key_file_get_string(keyFile, action.group, "Exec", nullptr));
+        const std::string quote =
+            Take(g_key_file_get_string(keyFile, action.group, "Quote", nullptr));
         g_key_file_free(keyFile);
         ASSERT_EQ(quote, "double") << action.path;
         ASSERT_NE(exec.find("%U"), std::string::npos) << action.path;
@@ -211,15 +230,16 @@ TEST_F(FileManagerCommandLines, NemoActionsPassEachPathAsOneArgument) {
             SpawnCommandLine(NemoLine(exec, {path}));
             const auto calls = Calls();
             ASSERT_EQ(calls.size(), before + 1) << action.path << " / " << name;
-            EXPECT_EQ(calls.back(), (std::vector<std::string>{action.switchArg, path})) << action.path;
+            EXPECT_EQ(calls.back(), (std::vector<std::string>{action.switchArg, path}))
+                << action.path;
         }
     }
 }
 
 TEST_F(FileManagerCommandLines, NemoRunsVarnokForEachSelectedFileInTurn) {
     GKeyFile* keyFile = g_key_file_new();
-    ASSERT_TRUE(g_key_file_load_from_file(keyFile, (InstalledPrefix() + "/" + kNemo[1].path).c_str(),
-                                          G_KEY_FILE_NONE, nullptr));
+    ASSERT_TRUE(g_key_file_load_from_file(
+        keyFile, (InstalledPrefix() + "/" + kNemo[1].path).c_str(), G_KEY_FILE_NONE, nullptr));
     const std::string exec = Take(g_key_file_get_string(keyFile, "Nemo Action", "Exec", nullptr));
     g_key_file_free(keyFile);
     const std::string a = MakeFile("one.mkv.vnv");

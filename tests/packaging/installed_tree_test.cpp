@@ -38,7 +38,8 @@ std::vector<std::string> ExpectedTree() {
         "share/nemo/actions/varnok-scramble.nemo_action",
     };
     for (const int size : kIconSizes) {
-        const std::string folder = "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size);
+        const std::string folder =
+            "share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size);
         files.push_back(folder + "/mimetypes/application-x-varnok-scrambled.png");
         if (HasWindow()) files.push_back(folder + "/apps/varnok.png");
     }
@@ -80,8 +81,10 @@ TEST(InstalledTree, DestdirInstallStaysBelowDestdirAndPrefix) {
     for (const std::string& file : ExpectedTree()) expected.push_back("opt/varnok-test/" + file);
     EXPECT_EQ(ListTree(destdir.path()), expected);
     // The files name the prefix, never the staging folder.
-    const std::string nemo = ReadText(destdir / "opt/varnok-test/share/nemo/actions/varnok-scramble.nemo_action");
-    EXPECT_NE(nemo.find("Exec='/opt/varnok-test/libexec/varnok/varnok-uri' /encrypt %U\n"), std::string::npos);
+    const std::string nemo =
+        ReadText(destdir / "opt/varnok-test/share/nemo/actions/varnok-scramble.nemo_action");
+    EXPECT_NE(nemo.find("Exec='/opt/varnok-test/libexec/varnok/varnok-uri' /encrypt %U\n"),
+              std::string::npos);
     EXPECT_EQ(nemo.find(destdir.path()), std::string::npos);
     const std::string action =
         ReadText(destdir / "opt/varnok-test/share/file-manager/actions/varnok-restore.desktop");
@@ -113,7 +116,8 @@ TEST(InstalledTree, EveryInstalledPathIsBelowThePrefix) {
 
 TEST(InstalledTree, NemoActionsCallTheInstalledHelper) {
     for (const char* name : {"varnok-scramble", "varnok-restore"}) {
-        const std::string text = ReadText(InstalledPrefix() + "/share/nemo/actions/" + name + ".nemo_action");
+        const std::string text =
+            ReadText(InstalledPrefix() + "/share/nemo/actions/" + name + ".nemo_action");
         const std::string helper = InstalledPrefix() + "/libexec/varnok/varnok-uri";
         EXPECT_NE(text.find("\nExec='" + helper + "' "), std::string::npos) << name;
         EXPECT_EQ(access(helper.c_str(), X_OK), 0);
@@ -167,8 +171,8 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
 
 TEST(InstalledTree, IconsHaveTheSizesOfTheirFolders) {
     for (const int size : kIconSizes) {
-        const std::string folder = InstalledPrefix() + "/share/icons/hicolor/" + std::to_string(size) + "x" +
-                                   std::to_string(size);
+        const std::string folder = InstalledPrefix() + "/share/icons/hicolor/" +
+                                   std::to_string(size) + "x" + std::to_string(size);
         std::vector<std::string> icons = {folder + "/mimetypes/application-x-varnok-scrambled.png"};
         if (HasWindow()) icons.push_back(folder + "/apps/varnok.png");
         for (const std::string& icon : icons) {

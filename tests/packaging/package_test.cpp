@@ -31,7 +31,7 @@ bool Holds(const std::vector<std::string>& list, const std::string& item) {
 }
 
 class Package : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         const ProcessRun run = RunProcess({"cpack", "-G", "DEB", "--config",

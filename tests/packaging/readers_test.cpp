@@ -30,7 +30,7 @@ std::string FileUri(const std::string& path) {
 }
 
 class Readers : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         WriteRecordingVarnok(stubs_ / "varnok");
         const char* path = std::getenv("PATH");

@@ -27,7 +27,8 @@ const std::string kRestore = "Varnok로 복원";
 
 // What a user has before: a script and Thunar actions of their own, with comments.
 const char kUserUca[] =
-    "<?xml encoding=\"UTF-8\" version=\"1.0\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
+    "<?xml encoding=\"UTF-8\" "
+    "version=\"1.0\"?>\n<actions>\n<action>\n\t<icon>utilities-terminal</icon>\n"
     "\t<name>Open Terminal Here</name>\n\t<unique-id>1702000000000000-1</unique-id>\n"
     "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
     "\t<description>Example for a custom action</description>\n\t<patterns>*</patterns>\n"
@@ -83,12 +84,15 @@ TEST_F(UserActions, InstallTwiceThenUninstallKeepsEverythingOfTheUsers) {
     const ProcessRun first = Run("install");
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     const auto installed = Snapshot(home_.path());
-    EXPECT_EQ(installed.at(".local/share/nautilus/scripts/Compress"), before.at(".local/share/nautilus/scripts/Compress"));
+    EXPECT_EQ(installed.at(".local/share/nautilus/scripts/Compress"),
+              before.at(".local/share/nautilus/scripts/Compress"));
     EXPECT_EQ(installed.count(".local/share/nautilus/scripts/" + kScramble), 1u);
     EXPECT_EQ(installed.count(".local/share/nautilus/scripts/" + kRestore), 1u);
     const std::string uca = ReadText(Uca());
     // The user's lines are all still there, in order, and the file keeps its mode.
-    EXPECT_EQ(uca.rfind(std::string(kUserUca).substr(0, std::string(kUserUca).rfind("</actions>")), 0), 0u);
+    EXPECT_EQ(
+        uca.rfind(std::string(kUserUca).substr(0, std::string(kUserUca).rfind("</actions>")), 0),
+        0u);
     EXPECT_NE(uca.find("<unique-id>varnok-scramble</unique-id>"), std::string::npos);
     EXPECT_NE(uca.find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
     EXPECT_EQ(installed.at(".config/Thunar/uca.xml").substr(0, 4), "384:");  // 0600
@@ -163,7 +167,8 @@ TEST_F(UserActions, UsageAndVersion) {
 // GNOME Files starts a script in the folder it shows, with the selected names relative to it.
 TEST_F(UserActions, NautilusScriptsPassEachPathAsOneArgument) {
     ASSERT_EQ(Run("install").exitCode, 0);
-    for (const auto& [title, switchArg] : {std::pair{kScramble, "/encrypt"}, std::pair{kRestore, "/decrypt"}}) {
+    for (const auto& [title, switchArg] :
+         {std::pair{kScramble, "/encrypt"}, std::pair{kRestore, "/decrypt"}}) {
         for (const std::string& name : HardNames()) {
             WriteText(files_ / name, "x");
             ProcessOptions options = options_;
@@ -182,7 +187,8 @@ TEST_F(UserActions, NautilusScriptsPassEachPathAsOneArgument) {
     ProcessOptions options = options_;
     options.workingDirectory = files_.path();
     const size_t before = RecordedCalls(record_).size();
-    ASSERT_EQ(RunProcess({Scripts() + "/" + kScramble, "plain.mkv", files_ / "b"}, options).exitCode, 0);
+    ASSERT_EQ(
+        RunProcess({Scripts() + "/" + kScramble, "plain.mkv", files_ / "b"}, options).exitCode, 0);
     const auto calls = RecordedCalls(record_);
     ASSERT_EQ(calls.size(), before + 2);
     EXPECT_EQ(calls[before], (std::vector<std::string>{"/encrypt", files_ / "plain.mkv"}));
@@ -193,7 +199,8 @@ TEST_F(UserActions, NautilusScriptsPassEachPathAsOneArgument) {
 TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
     ASSERT_EQ(Run("install").exitCode, 0);
     const std::string uca = ReadText(Uca());
-    for (const auto& [id, switchArg] : {std::pair{"varnok-scramble", "/encrypt"}, std::pair{"varnok-restore", "/decrypt"}}) {
+    for (const auto& [id, switchArg] :
+         {std::pair{"varnok-scramble", "/encrypt"}, std::pair{"varnok-restore", "/decrypt"}}) {
         const size_t at = uca.find(std::string("<unique-id>") + id + "</unique-id>");
         ASSERT_NE(at, std::string::npos);
         const size_t begin = uca.find("<command>", at) + 9;
@@ -201,10 +208,17 @@ TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
         const std::string raw = uca.substr(begin, uca.find("</command>", begin) - begin);
         std::string text;
         for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw.compare(i, 5, "&amp;") == 0) { text += '&'; i += 4; }
-            else if (raw.compare(i, 4, "&lt;") == 0) { text += '<'; i += 3; }
-            else if (raw.compare(i, 4, "&gt;") == 0) { text += '>'; i += 3; }
-            else text += raw[i];
+            if (raw.compare(i, 5, "&amp;") == 0) {
+                text += '&';
+                i += 4;
+            } else if (raw.compare(i, 4, "&lt;") == 0) {
+                text += '<';
+                i += 3;
+            } else if (raw.compare(i, 4, "&gt;") == 0) {
+                text += '>';
+                i += 3;
+            } else
+                text += raw[i];
         }
         const size_t field = text.find("%f");
         ASSERT_NE(field, std::string::npos) << text;

@@ -1,6 +1,6 @@
 // The installed files through the tools Debian itself uses to check them.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -24,7 +24,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::string GeneratedMetainfo() { return BuildDir() + "/packaging/" + VARNOK_APP_ID + ".metainfo.xml"; }
+std::string GeneratedMetainfo() {
+    return BuildDir() + "/packaging/" + VARNOK_APP_ID + ".metainfo.xml";
+}
 
 TEST(Validators, DesktopEntryPassesDesktopFileValidate) {
     if (!HasWindow()) GTEST_SKIP() << "the desktop program is not built";
@@ -41,23 +43,27 @@ TEST(Validators, ActionFilesPassDesktopFileValidateApartFromTheirOwnKeys) {
         const char* file;
         std::vector<std::string> expected;
     };
-    const std::string service = "but the type is \"Service\" while this key is only valid for type \"Application\"";
+    const std::string service =
+        "but the type is \"Service\" while this key is only valid for type \"Application\"";
     const std::string extension = "but keys extending the format should start with \"X-\"";
     const Case cases[] = {
         {"share/kio/servicemenus/varnok-scramble.desktop",
-         {"error: file contains key \"ExcludeServiceTypes\" in group \"Desktop Entry\", " + extension,
+         {"error: file contains key \"ExcludeServiceTypes\" in group \"Desktop Entry\", " +
+              extension,
           "error: key \"MimeType\" is present in group \"Desktop Entry\", " + service,
           "error: key \"Actions\" is present in group \"Desktop Entry\", " + service}},
         {"share/kio/servicemenus/varnok-restore.desktop",
          {"error: key \"MimeType\" is present in group \"Desktop Entry\", " + service,
           "error: key \"Actions\" is present in group \"Desktop Entry\", " + service}},
         {"share/file-manager/actions/varnok-scramble.desktop",
-         {"error: value \"Action\" for key \"Type\" in group \"Desktop Entry\" is not a registered type value "
+         {"error: value \"Action\" for key \"Type\" in group \"Desktop Entry\" is not a registered "
+          "type value "
           "(\"Application\", \"Link\" and \"Directory\")",
           "error: file contains key \"Tooltip\" in group \"Desktop Entry\", " + extension,
           "error: file contains key \"Profiles\" in group \"Desktop Entry\", " + extension}},
         {"share/file-manager/actions/varnok-restore.desktop",
-         {"error: value \"Action\" for key \"Type\" in group \"Desktop Entry\" is not a registered type value "
+         {"error: value \"Action\" for key \"Type\" in group \"Desktop Entry\" is not a registered "
+          "type value "
           "(\"Application\", \"Link\" and \"Directory\")",
           "error: file contains key \"Tooltip\" in group \"Desktop Entry\", " + extension,
           "error: file contains key \"Profiles\" in group \"Desktop Entry\", " + extension}},
@@ -84,7 +90,8 @@ TEST(Validators, NemoActionsAreCompleteKeyFiles) {
         g_strfreev(g_key_file_get_groups(file, &groups));
         EXPECT_EQ(groups, 1u) << name;
         for (const char* key : {"Name", "Exec", "Selection", "Quote", "Icon-Name"}) {
-            EXPECT_TRUE(g_key_file_has_key(file, "Nemo Action", key, nullptr)) << name << " " << key;
+            EXPECT_TRUE(g_key_file_has_key(file, "Nemo Action", key, nullptr))
+                << name << " " << key;
         }
         EXPECT_TRUE(g_key_file_has_key(file, "Nemo Action", "Extensions", nullptr) ||
                     g_key_file_has_key(file, "Nemo Action", "Mimetypes", nullptr))
@@ -94,7 +101,8 @@ TEST(Validators, NemoActionsAreCompleteKeyFiles) {
 }
 
 TEST(Validators, MetainfoPassesAppstreamcli) {
-    const ProcessRun run = RunProcess({"appstreamcli", "validate", "--no-net", "--explain", GeneratedMetainfo()});
+    const ProcessRun run =
+        RunProcess({"appstreamcli", "validate", "--no-net", "--explain", GeneratedMetainfo()});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
 }
 
@@ -102,7 +110,8 @@ TEST(Validators, MimeDatabaseRecognisesVnvNames) {
     // The database is built in a copy, so the installed tree keeps only what was installed.
     TempDir share;
     std::filesystem::create_directories(share / "mime/packages");
-    std::filesystem::copy_file(InstalledPrefix() + "/share/mime/packages/varnok.xml", share / "mime/packages/varnok.xml");
+    std::filesystem::copy_file(InstalledPrefix() + "/share/mime/packages/varnok.xml",
+                               share / "mime/packages/varnok.xml");
     ProcessOptions inShare;
     inShare.env["XDG_DATA_DIRS"] = share.path();
     inShare.env["XDG_DATA_HOME"] = share / "nothing";
@@ -115,13 +124,19 @@ TEST(Validators, MimeDatabaseRecognisesVnvNames) {
         const char* name;
         bool scrambled;
     };
-    const Case cases[] = {{"movie.mkv.vnv", true}, {"MOVIE.MKV.VNV", true}, {"a b.Vnv", true},
-                          {"movie.vnv.mkv", false}, {"vnv", false}};
+    const Case cases[] = {{"movie.mkv.vnv", true},
+                          {"MOVIE.MKV.VNV", true},
+                          {"a b.Vnv", true},
+                          {"movie.vnv.mkv", false},
+                          {"vnv", false}};
     for (const Case& c : cases) {
         WriteText(files / c.name, std::string("\x00\x01\x02\x03 not text", 13));
-        const ProcessRun info = RunProcess({"gio", "info", "--attributes=standard::content-type", files / c.name}, inShare);
+        const ProcessRun info = RunProcess(
+            {"gio", "info", "--attributes=standard::content-type", files / c.name}, inShare);
         ASSERT_EQ(info.exitCode, 0) << info.err;
-        const bool scrambled = info.out.find("standard::content-type: application/x-varnok-scrambled\n") != std::string::npos;
+        const bool scrambled =
+            info.out.find("standard::content-type: application/x-varnok-scrambled\n") !=
+            std::string::npos;
         EXPECT_EQ(scrambled, c.scrambled) << c.name << "\n" << info.out;
     }
 }
@@ -131,21 +146,25 @@ TEST(Validators, ManPagesRenderWithoutWarnings) {
     if (HasWindow()) pages.push_back("varnok.1");
     TempDir dir;
     for (const std::string& page : pages) {
-        const ProcessRun unpacked = RunProcess({"gzip", "-dc", InstalledPrefix() + "/share/man/man1/" + page + ".gz"});
+        const ProcessRun unpacked =
+            RunProcess({"gzip", "-dc", InstalledPrefix() + "/share/man/man1/" + page + ".gz"});
         ASSERT_EQ(unpacked.exitCode, 0) << page;
         WriteText(dir / page, unpacked.out);
         // As man-db renders them: UTF-8 source for a UTF-8 terminal, every warning on.
-        const ProcessRun groff = RunProcess({"groff", "-ww", "-K", "utf8", "-Tutf8", "-man", "-z", dir / page});
+        const ProcessRun groff =
+            RunProcess({"groff", "-ww", "-K", "utf8", "-Tutf8", "-man", "-z", dir / page});
         EXPECT_EQ(groff.exitCode, 0) << page;
         EXPECT_EQ(groff.err, "") << page;
-        EXPECT_EQ(unpacked.out.find('@'), std::string::npos) << page << ": an unreplaced placeholder";
+        EXPECT_EQ(unpacked.out.find('@'), std::string::npos)
+            << page << ": an unreplaced placeholder";
     }
 }
 
 // varnok-cli(1) names every command, option and result text that the README gives.
 TEST(Validators, CliManPageCoversTheReadme) {
     const std::string readme = ReadText(SourceDir() + "/README.md");
-    const ProcessRun page = RunProcess({"gzip", "-dc", InstalledPrefix() + "/share/man/man1/varnok-cli.1.gz"});
+    const ProcessRun page =
+        RunProcess({"gzip", "-dc", InstalledPrefix() + "/share/man/man1/varnok-cli.1.gz"});
     ASSERT_EQ(page.exitCode, 0);
     // The page writes every '-' as "\-".
     std::string text;
@@ -171,13 +190,15 @@ TEST(Validators, CliManPageCoversTheReadme) {
             const size_t close = cell.find('`', open + 1);
             std::string item = cell.substr(open + 1, close - open - 1);
             open = close + 1;
-            if (item.rfind("--", 0) == 0) item = item.substr(0, item.find(' '));  // "--output-dir DIR"
+            if (item.rfind("--", 0) == 0)
+                item = item.substr(0, item.find(' '));  // "--output-dir DIR"
             EXPECT_NE(text.find(item), std::string::npos) << item;
             ++checked;
         }
     }
     EXPECT_GE(checked, 20u);
-    for (const char* part : {"obfuscates; it is not encryption", "EXIT STATUS", "FILE FORMAT", "OLDER LAYOUTS"}) {
+    for (const char* part :
+         {"obfuscates; it is not encryption", "EXIT STATUS", "FILE FORMAT", "OLDER LAYOUTS"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
 }

@@ -4,8 +4,8 @@
 
 #include "job/BatchOptions.h"
 #include "job/Driver.h"
-#include "recovery/Recovery.h"
 #include "platform/Text.h"
+#include "recovery/Recovery.h"
 
 namespace varnok::test {
 

@@ -70,8 +70,8 @@ public:
                   uint64_t offset) override;
     size_t WriteAt(const platform::FileHandle& file, const void* buffer, size_t count,
                    uint64_t offset) override;
-    size_t CopyRange(const platform::FileHandle& from, const platform::FileHandle& to,
-                     size_t count, void* bounce) override;
+    size_t CopyRange(const platform::FileHandle& from, const platform::FileHandle& to, size_t count,
+                     void* bounce) override;
     bool SetEnd(const platform::FileHandle& file) override;
     bool Truncate(const platform::FileHandle& file, uint64_t size) override;
     bool Sync(const platform::FileHandle& file) override;

@@ -35,7 +35,8 @@ bool ImageInUse(const std::string& image) {
     while (const dirent* entry = proc && !used ? readdir(proc) : nullptr) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         std::ifstream in(std::string("/proc/") + entry->d_name + "/cmdline");
-        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         used = line.find(image) != std::string::npos;
     }
     if (proc) closedir(proc);
@@ -44,7 +45,9 @@ bool ImageInUse(const std::string& image) {
 
 }  // namespace
 
-std::vector<std::string> LoopFileSystem::Kinds() { return {"xfs", "btrfs", "ntfs", "exfat", "fat"}; }
+std::vector<std::string> LoopFileSystem::Kinds() {
+    return {"xfs", "btrfs", "ntfs", "exfat", "fat"};
+}
 
 LoopFileSystem::LoopFileSystem(const std::string& kind, uint64_t megabytes) : kind_(kind) {
     const char* tmp = std::getenv("TMPDIR");
@@ -130,7 +133,8 @@ void LoopFileSystem::LeaveFree(uint64_t bytes) {
     sync();
     const uint64_t free = Free();
     if (free <= bytes) return;
-    const int fd = open((mountPoint_ + "/" + kFiller).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        open((mountPoint_ + "/" + kFiller).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot make the filler");
     // Reserved where the file system can, else written.
     std::vector<char> zeros(1 << 20);

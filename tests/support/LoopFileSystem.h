@@ -38,7 +38,7 @@ private:
     void Unmount();
 
     std::string kind_;
-    std::string folder_;      // holds the image and the mount point
+    std::string folder_;  // holds the image and the mount point
     std::string image_;
     std::string mountPoint_;
     std::string loopDevice_;  // exFAT's driver wants a block device

@@ -75,8 +75,7 @@ size_t Meddler::ReadAt(const FileHandle& file, void* buffer, size_t count, uint6
     return SystemFileSystem::ReadAt(file, buffer, count, offset);
 }
 
-size_t Meddler::WriteAt(const FileHandle& file, const void* buffer, size_t count,
-                        uint64_t offset) {
+size_t Meddler::WriteAt(const FileHandle& file, const void* buffer, size_t count, uint64_t offset) {
     Step(JobOp::Write);
     return SystemFileSystem::WriteAt(file, buffer, count, offset);
 }

@@ -69,7 +69,8 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const ProcessOptions
         }
         for (size_t start = 0; start <= path.size();) {
             const size_t colon = path.find(':', start);
-            const std::string dir = path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            const std::string dir =
+                path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
             const std::string candidate = (dir.empty() ? "." : dir) + "/" + argv[0];
             if (access(candidate.c_str(), X_OK) == 0) {
                 program = candidate;
@@ -80,7 +81,8 @@ ProcessRun RunProcess(const std::vector<std::string>& argv, const ProcessOptions
         }
     }
     pid_t pid;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argPointers.data(), envPointers.data());
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argPointers.data(),
+                               envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -126,8 +128,7 @@ std::string CommandLine(const std::vector<std::string>& argv) {
 
 int RunKilledChild(const std::string& killChild, int32_t kind, uint64_t writes,
                    const std::string& path, const std::u16string& password) {
-    std::vector<std::string> args = {killChild, std::to_string(kind), std::to_string(writes),
-                                     path};
+    std::vector<std::string> args = {killChild, std::to_string(kind), std::to_string(writes), path};
     if (!password.empty()) args.push_back(U8(password));
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());

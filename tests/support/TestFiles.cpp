@@ -25,8 +25,8 @@ TempDir::TempDir(const std::string& base) {
 
 std::string MemoryFolder() {
     struct stat st;
-    const bool usable = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
-                        access("/dev/shm", W_OK) == 0;
+    const bool usable =
+        stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0;
     return usable ? "/dev/shm" : "";
 }
 
@@ -148,10 +148,10 @@ bool FileHolds(const std::string& path, const Bytes& bytes) {
     bool same = fd >= 0;
     for (size_t at = 0; same && at < bytes.size(); at += chunk.size()) {
         const size_t count = std::min(chunk.size(), bytes.size() - at);
-        same = pread(fd, chunk.data(), count, static_cast<off_t>(at)) ==
-                   static_cast<ssize_t>(count) &&
-               std::equal(chunk.begin(), chunk.begin() + static_cast<long>(count),
-                          bytes.begin() + static_cast<long>(at));
+        same =
+            pread(fd, chunk.data(), count, static_cast<off_t>(at)) == static_cast<ssize_t>(count) &&
+            std::equal(chunk.begin(), chunk.begin() + static_cast<long>(count),
+                       bytes.begin() + static_cast<long>(at));
     }
     if (fd >= 0) close(fd);
     return same;
@@ -189,8 +189,8 @@ Bytes ReadAt(const std::string& path, uint64_t offset, size_t count) {
     Bytes bytes(count);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = pread(fd, bytes.data() + done, count - done,
-                                static_cast<off_t>(offset + done));
+        const ssize_t n =
+            pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }

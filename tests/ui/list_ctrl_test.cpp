@@ -230,8 +230,8 @@ private slots:
             << QStringList{"a.txt"} << "choose" << QStringList{"a.txt", "b.txt"} << false
             << QStringList{"a.txt", "b.txt"};
         QTest::newRow("a folder and a listed file handed back are skipped")
-            << QStringList{"a.txt"} << "hand back" << QStringList{"sub", "a.txt", "b.txt"}
-            << false << QStringList{"a.txt", "b.txt"};
+            << QStringList{"a.txt"} << "hand back" << QStringList{"sub", "a.txt", "b.txt"} << false
+            << QStringList{"a.txt", "b.txt"};
         QTest::newRow("paths gone or unreadable since they were picked are skipped")
             << QStringList{} << "hand back" << QStringList{"missing.txt", "dangling", "b.txt"}
             << false << QStringList{"b.txt"};

@@ -187,12 +187,18 @@ private slots:
         QTest::addColumn<QString>("answer");  // choose or cancel
         QTest::addColumn<int>("length");      // of the chosen folder's path; 0: "out"
         QTest::addColumn<bool>("taken");
-        QTest::newRow("a folder") << "" << "choose" << 0 << true;
-        QTest::newRow("another folder replaces the one shown") << "other" << "choose" << 0 << true;
-        QTest::newRow("259 units fit") << "" << "choose" << 259 << true;
-        QTest::newRow("260 units are refused") << "" << "choose" << 260 << false;
-        QTest::newRow("cancel") << "" << "cancel" << 0 << false;
-        QTest::newRow("cancel keeps the folder shown") << "other" << "cancel" << 0 << false;
+        QTest::newRow("a folder") << ""
+                                  << "choose" << 0 << true;
+        QTest::newRow("another folder replaces the one shown") << "other"
+                                                               << "choose" << 0 << true;
+        QTest::newRow("259 units fit") << ""
+                                       << "choose" << 259 << true;
+        QTest::newRow("260 units are refused") << ""
+                                               << "choose" << 260 << false;
+        QTest::newRow("cancel") << ""
+                                << "cancel" << 0 << false;
+        QTest::newRow("cancel keeps the folder shown") << "other"
+                                                       << "cancel" << 0 << false;
     }
     void theFolderDialogTakesAFolderAsADrop() {
         QFETCH(QString, shown);
@@ -226,8 +232,8 @@ private slots:
         } else {
             QCOMPARE(field.edit.text(), before);
             QVERIFY(field.reported.isEmpty());
-            const QStringList refusal = length > 0 ? QStringList{FolderPathTooLongText()}
-                                                   : QStringList{};
+            const QStringList refusal =
+                length > 0 ? QStringList{FolderPathTooLongText()} : QStringList{};
             QCOMPARE(field.boxes.texts, refusal);
         }
     }
@@ -253,8 +259,7 @@ private slots:
         const QRect textCursor = field.edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QPoint expected = field.edit.mapToGlobal(textCursor.bottomLeft());
         if (opening == "right click") {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, click,
-                                    field.edit.mapToGlobal(click));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, click, field.edit.mapToGlobal(click));
             QCoreApplication::sendEvent(&field.edit, &event);
             expected = field.edit.mapToGlobal(click);
         } else if (opening == "Menu key") {
