@@ -141,7 +141,9 @@ struct EncDecWork {
     uint64_t fileSize = 0;
     // Set by InitKey (KeyStream.h), before the pass's pieces: the option's kind for the pass.
     int32_t kind = 0;
-    // Set by SetMethodParams (Driver.h) from the pass's method (MethodParams.h).
+    // Set by SetMethodParams (Driver.h) from the pass's method (MethodParams.h). Before the
+    // passes, finishing an interrupted job (Recovery.h) sets method and blockLength to those
+    // of the record it walks.
     uint64_t blockLength = 0;
     uint64_t blocksPerStride = 0;
     uint64_t strideLength = 0;
