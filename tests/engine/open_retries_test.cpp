@@ -76,14 +76,19 @@ private:
                 if (errno == EINTR) continue;
                 return 1;
             }
-            if (fds[1].revents) break;  // the job is over
-            alignas(inotify_event) char events[4096];
-            const ssize_t n = read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->mask & IN_CLOSE) ++attempts;  // one failed attempt, opened and closed
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            // The events are read before the stop is looked at: every attempt of the job was
+            // closed before the job returned and the test said stop, so when both are ready the
+            // watch still holds the last attempts.
+            if (fds[0].revents & POLLIN) {
+                alignas(inotify_event) char events[4096];
+                const ssize_t n = read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    if (event->mask & IN_CLOSE) ++attempts;  // one failed attempt
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
             }
+            if (fds[1].revents) break;  // the job is over
             if (releaseAfter > 0 && attempts >= releaseAfter) {
                 // The engine waits 100 ms before its next attempt: the lock is gone long before.
                 close(fd);

@@ -79,6 +79,8 @@ struct CajaCase {
 // Which files each action is offered for, and the command it then runs.
 TEST_F(Readers, CajaActionsOffersEachCommandForItsFilesAndRunsIt) {
     if (!HasProgram("caja-actions-run")) GTEST_SKIP() << "caja-actions is not installed";
+    // The actions run the desktop program: without it Caja hides them (TryExec).
+    if (!HasWindow()) GTEST_SKIP() << "the desktop program is not built";
     const CajaCase cases[] = {
         {"varnok-scramble", "movie.mkv", "/encrypt"},
         {"varnok-scramble", "it's a \"movie\" $(x).mkv", "/encrypt"},
