@@ -22,7 +22,6 @@
 #include "EndBlockOffsets.h"
 #include "format/BlockChunks.h"
 #include "format/Trailer.h"
-#include "job/Naming.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
 #include "platform/Text.h"
