@@ -144,7 +144,9 @@ TEST(InstalledTree, TryExecNamesTheInstalledProgramAndExecIsBareOrAbsolute) {
             if (line.rfind("TryExec=", 0) == 0) {
                 EXPECT_EQ(line, "TryExec=" + InstalledPrefix() + "/bin/varnok") << file;
                 // Without the desktop program the file managers hide what names it.
-                if (HasWindow()) EXPECT_EQ(access(line.substr(8).c_str(), X_OK), 0) << file;
+                if (HasWindow()) {
+                    EXPECT_EQ(access(line.substr(8).c_str(), X_OK), 0) << file;
+                }
                 ++tryExecs;
             } else if (line.rfind("Exec=", 0) == 0) {
                 const std::string program = line.substr(5, line.find(' ') - 5);
