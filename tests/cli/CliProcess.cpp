@@ -1,5 +1,6 @@
 #include "CliProcess.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,13 +32,17 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        // Opened before inChild, which may turn the child into a user who cannot reach the
+        // build folder (a private temporary folder, say).
+        const int program = open(VARNOK_CLI_BINARY, O_RDONLY | O_CLOEXEC);
         if (inChild) inChild();
         alarm(300);  // only turns a hang into a failure
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(VARNOK_CLI_BINARY));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VARNOK_CLI_BINARY, argv.data());
+        fexecve(program, argv.data(), environ);
+        execv(VARNOK_CLI_BINARY, argv.data());  // inChild closed it: by the path, then
         _exit(127);
     }
     close(in[0]);

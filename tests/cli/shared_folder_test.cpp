@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -155,12 +156,16 @@ TEST_F(SharedFolder, WhatAnotherUserPlantsNeverTouchesTheFileNorBlocksItsJobs) {
         EXPECT_EQ(Snapshot(Shared()).size(), planted.regular ? 2u : 1u) << c.what;
 
 #ifdef VARNOK_APP_BINARY
-        // The desktop program's command for file managers, without a display.
-        const ProcessRun encrypted =
-            RunProcess({"setpriv", "--reuid=" + std::to_string(kFileOwner),
-                        "--regid=" + std::to_string(kFileOwner), "--clear-groups",
-                        VARNOK_APP_BINARY, "/encrypt", Video()},
-                       {.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}});
+        // The desktop program's command for file managers, without a display; run from a copy
+        // the owner can reach wherever the build folder is.
+        const std::string app = root / "varnok";
+        std::filesystem::copy_file(VARNOK_APP_BINARY, app,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(chmod(app.c_str(), 0755), 0);
+        const ProcessRun encrypted = RunProcess(
+            {"setpriv", "--reuid=" + std::to_string(kFileOwner),
+             "--regid=" + std::to_string(kFileOwner), "--clear-groups", app, "/encrypt", Video()},
+            {.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}});
         EXPECT_EQ(encrypted.exitCode, 0) << c.what;
         EXPECT_NE(encrypted.err.find("varnok: " + Record() + ": "), std::string::npos)
             << c.what << ": " << encrypted.err;
