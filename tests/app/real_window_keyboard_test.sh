@@ -3,9 +3,10 @@
 # keyboard only, as a user without a mouse drag would:
 #   1. "varnok FILE FILE" opens the main window with both files listed: Enter scrambles both,
 #      and Alt+F4 closes it with status 0;
-#   2. in a main window opened without files, Ctrl+O opens the file dialog "파일 추가", where a
-#      typed path and Enter list the file; Ctrl+Shift+O opens the folder dialog "폴더 선택",
-#      where a typed folder and Enter choose the output folder; Enter then writes the scrambled
+#   2. in a main window opened without files from the test's folder, Ctrl+O opens the file
+#      dialog "파일 추가" there, where a typed name and Enter list the file; Ctrl+Shift+O opens the
+#      folder dialog "폴더 선택" where the last dialog was, where a typed name and Enter choose
+#      the output folder; Enter then writes the scrambled
 #      copy into that folder and leaves the file as it was.
 # Starts and stops its own server on a free display number.
 #   real_window_keyboard_test.sh VARNOK
@@ -35,13 +36,23 @@ main_window() {
 }
 
 # Types $2 into the dialog titled $1 (its name field has the focus) and presses Enter there.
+# Qt's dialog completes a name while it is typed, from folder listings it reads in the
+# background; on a loaded machine a listing can land between two keys and take over the field
+# (it then holds a piece of what was typed, or the dialog has moved into a folder), as it could
+# for a quick typist. Like that typist, the test then selects the field and types the name again.
+# Names in the dialog's own folder leave it fewer listings to read than whole paths.
 answer_dialog() {
-  local wid
+  local wid attempt
   wid=$(window_titled "$1") || fail "no dialog titled $1 opened"
   wait_for 10 sh -c "[ \"\$(xdotool getactivewindow)\" = $wid ]" || fail "the dialog $1 is not active"
-  xdotool type --delay 10 "$2"
-  xdotool key Return
-  wait_for 10 sh -c "! xdotool search --onlyvisible --name '$1'" || fail "the dialog $1 stayed open"
+  for attempt in 1 2 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_for 10 sh -c "! xdotool search --onlyvisible --name '$1'" && return 0
+    echo "the dialog $1 was still open after Enter (try $attempt of 3)"
+  done
+  fail "the dialog $1 stayed open"
 }
 
 head -c 21000000 /dev/urandom >"$work/original"
@@ -61,15 +72,15 @@ close_with_alt_f4 "$main" "$wid"
 echo "varnok FILE FILE: both files listed and scrambled, exit 0"
 
 # --- 2. Ctrl+O and Ctrl+Shift+O --------------------------------------------------------------
-"$varnok" &
+(cd "$work" && exec "$varnok") &
 main=$!
 pids+=($main)
 wid=$(main_window)
 xdotool key ctrl+o
-answer_dialog '^파일 추가' "$work/three.bin"
+answer_dialog '^파일 추가' three.bin
 wid=$(main_window)
 xdotool key ctrl+shift+o
-answer_dialog '^폴더 선택' "$work/out"
+answer_dialog '^폴더 선택' out
 wid=$(main_window)
 # Both output options went off with the folder, so the batch writes a new file there.
 xdotool key Return
