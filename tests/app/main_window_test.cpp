@@ -322,16 +322,13 @@ private slots:
     void ctrlShiftOChoosesTheOutputFolder_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("answer");  // "out", "too long" or "cancel"
-        QTest::newRow("from the password field") << "1010"
-                                                 << "out";
-        QTest::newRow("from the list") << "1019"
-                                       << "out";
-        QTest::newRow("from Start") << "1"
-                                    << "out";
-        QTest::newRow("too long a path") << "1010"
-                                         << "too long";
-        QTest::newRow("cancel") << "1010"
-                                << "cancel";
+        // clang-format off
+        QTest::newRow("from the password field") << "1010" << "out";
+        QTest::newRow("from the list") << "1019" << "out";
+        QTest::newRow("from Start") << "1" << "out";
+        QTest::newRow("too long a path") << "1010" << "too long";
+        QTest::newRow("cancel") << "1010" << "cancel";
+        // clang-format on
     }
     void ctrlShiftOChoosesTheOutputFolder() {
         QFETCH(QString, focus);
@@ -379,10 +376,10 @@ private slots:
     void shiftF10OpensTheFocusedControlsMenu_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("firstItem");
-        QTest::newRow("list") << "1019"
-                              << "파일 추가…";
-        QTest::newRow("folder field") << "1005"
-                                      << "폴더 선택…";
+        // clang-format off
+        QTest::newRow("list") << "1019" << "파일 추가…";
+        QTest::newRow("folder field") << "1005" << "폴더 선택…";
+        // clang-format on
     }
     void shiftF10OpensTheFocusedControlsMenu() {
         QFETCH(QString, focus);

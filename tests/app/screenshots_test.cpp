@@ -199,10 +199,10 @@ private slots:
     void contextMenus_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
-        QTest::newRow("list") << "1019"
-                              << "list-menu";
-        QTest::newRow("folder field") << "1005"
-                                      << "folder-field-menu";
+        // clang-format off
+        QTest::newRow("list") << "1019" << "list-menu";
+        QTest::newRow("folder field") << "1005" << "folder-field-menu";
+        // clang-format on
     }
     void contextMenus() {
         QFETCH(QString, control);

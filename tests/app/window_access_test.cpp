@@ -62,51 +62,23 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
-        QTest::newRow("password") << "1010"
-                                  << "비밀번호"
-                                  << "";
-        QTest::newRow("scramble") << "1002"
-                                  << "변조하기"
-                                  << "";
-        QTest::newRow("restore") << "1003"
-                                 << "복원하기"
-                                 << "";
-        QTest::newRow("check") << "1015"
-                               << "검사하기"
-                               << "";
-        QTest::newRow("overwrite") << "1004"
-                                   << "원본 덮어쓰기"
-                                   << "";
-        QTest::newRow("same folder") << "1007"
-                                     << "같은 폴더에 출력하기"
-                                     << "";
-        QTest::newRow("start") << "1"
-                               << "시작"
-                               << "";
-        QTest::newRow("close") << "2"
-                               << "닫기"
-                               << "";
-        QTest::newRow("help") << "57670"
-                              << "도움말"
-                              << "";
-        QTest::newRow("list") << "1019"
-                              << "작업 파일"
-                              << "작업할 파일을 드랙 & 드롭으로 추가하세요";
-        QTest::newRow("folder") << "1005"
-                                << "출력 경로"
-                                << "출력할 폴더를 드랙 & 드롭하세요";
-        QTest::newRow("remove all") << "57671"
-                                    << "전체"
-                                    << "목록 삭제";
-        QTest::newRow("remove succeeded") << "57672"
-                                          << "성공한 것만"
-                                          << "목록 삭제";
-        QTest::newRow("progress") << "1009"
-                                  << "진행률"
-                                  << "";
-        QTest::newRow("counter") << "1020"
-                                 << ""
-                                 << "진행 파일";
+        // clang-format off
+        QTest::newRow("password") << "1010" << "비밀번호" << "";
+        QTest::newRow("scramble") << "1002" << "변조하기" << "";
+        QTest::newRow("restore") << "1003" << "복원하기" << "";
+        QTest::newRow("check") << "1015" << "검사하기" << "";
+        QTest::newRow("overwrite") << "1004" << "원본 덮어쓰기" << "";
+        QTest::newRow("same folder") << "1007" << "같은 폴더에 출력하기" << "";
+        QTest::newRow("start") << "1" << "시작" << "";
+        QTest::newRow("close") << "2" << "닫기" << "";
+        QTest::newRow("help") << "57670" << "도움말" << "";
+        QTest::newRow("list") << "1019" << "작업 파일" << "작업할 파일을 드랙 & 드롭으로 추가하세요";
+        QTest::newRow("folder") << "1005" << "출력 경로" << "출력할 폴더를 드랙 & 드롭하세요";
+        QTest::newRow("remove all") << "57671" << "전체" << "목록 삭제";
+        QTest::newRow("remove succeeded") << "57672" << "성공한 것만" << "목록 삭제";
+        QTest::newRow("progress") << "1009" << "진행률" << "";
+        QTest::newRow("counter") << "1020" << "" << "진행 파일";
+        // clang-format on
     }
     void spokenNames() {
         QFETCH(QString, id);
@@ -142,15 +114,17 @@ private slots:
         QTest::addColumn<int>("rowsLeft");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("helpShown");
+        // clang-format off
         QTest::newRow("닫기, Enter") << "2" << Qt::Key_Return << false << 1 << true << false;
         QTest::newRow("닫기, keypad Enter") << "2" << Qt::Key_Enter << false << 1 << true << false;
         QTest::newRow("도움말, Enter") << "57670" << Qt::Key_Return << false << 1 << false << true;
         QTest::newRow("전체, Enter") << "57671" << Qt::Key_Return << false << 0 << false << false;
-        QTest::newRow("성공한 것만, Enter")
-            << "57672" << Qt::Key_Return << false << 1 << false << false;
+        QTest::newRow("성공한 것만, Enter") << "57672" << Qt::Key_Return << false << 1 << false
+                                            << false;
         QTest::newRow("시작, Enter") << "1" << Qt::Key_Return << true << 1 << false << false;
         QTest::newRow("list, Enter") << "1019" << Qt::Key_Return << true << 1 << false << false;
         QTest::newRow("radio, Enter") << "1002" << Qt::Key_Return << true << 1 << false << false;
+        // clang-format on
     }
     void enterOnAFocusedButton() {
         QFETCH(QString, id);

@@ -187,18 +187,14 @@ private slots:
         QTest::addColumn<QString>("answer");  // choose or cancel
         QTest::addColumn<int>("length");      // of the chosen folder's path; 0: "out"
         QTest::addColumn<bool>("taken");
-        QTest::newRow("a folder") << ""
-                                  << "choose" << 0 << true;
-        QTest::newRow("another folder replaces the one shown") << "other"
-                                                               << "choose" << 0 << true;
-        QTest::newRow("259 units fit") << ""
-                                       << "choose" << 259 << true;
-        QTest::newRow("260 units are refused") << ""
-                                               << "choose" << 260 << false;
-        QTest::newRow("cancel") << ""
-                                << "cancel" << 0 << false;
-        QTest::newRow("cancel keeps the folder shown") << "other"
-                                                       << "cancel" << 0 << false;
+        // clang-format off
+        QTest::newRow("a folder") << "" << "choose" << 0 << true;
+        QTest::newRow("another folder replaces the one shown") << "other" << "choose" << 0 << true;
+        QTest::newRow("259 units fit") << "" << "choose" << 259 << true;
+        QTest::newRow("260 units are refused") << "" << "choose" << 260 << false;
+        QTest::newRow("cancel") << "" << "cancel" << 0 << false;
+        QTest::newRow("cancel keeps the folder shown") << "other" << "cancel" << 0 << false;
+        // clang-format on
     }
     void theFolderDialogTakesAFolderAsADrop() {
         QFETCH(QString, shown);
