@@ -128,6 +128,12 @@ std::vector<PlantCase> Plants(const Bytes& crafted) {
 
 TEST_F(SharedFolder, WhatAnotherUserPlantsNeverTouchesTheFileNorBlocksItsJobs) {
     const Bytes crafted = CraftedRecord(IdOf(Video()), content.size(), u"video.mp4");
+#ifdef VARNOK_APP_BINARY
+    // The desktop program runs from a copy the owner can reach wherever the build folder is.
+    const std::string app = root / "varnok";
+    std::filesystem::copy_file(VARNOK_APP_BINARY, app);
+    ASSERT_EQ(chmod(app.c_str(), 0755), 0);
+#endif
     for (const PlantCase& c : Plants(crafted)) {
         Plant(Record(), [&] { return c.plant(Record()); });
         const Stat planted = StatOf(Record());
@@ -156,12 +162,7 @@ TEST_F(SharedFolder, WhatAnotherUserPlantsNeverTouchesTheFileNorBlocksItsJobs) {
         EXPECT_EQ(Snapshot(Shared()).size(), planted.regular ? 2u : 1u) << c.what;
 
 #ifdef VARNOK_APP_BINARY
-        // The desktop program's command for file managers, without a display; run from a copy
-        // the owner can reach wherever the build folder is.
-        const std::string app = root / "varnok";
-        std::filesystem::copy_file(VARNOK_APP_BINARY, app,
-                                   std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(chmod(app.c_str(), 0755), 0);
+        // The desktop program's command for file managers, without a display.
         const ProcessRun encrypted = RunProcess(
             {"setpriv", "--reuid=" + std::to_string(kFileOwner),
              "--regid=" + std::to_string(kFileOwner), "--clear-groups", app, "/encrypt", Video()},
