@@ -128,7 +128,8 @@ bool ReadBlockAt(EncDecWork& work, const FileHandle& file, uint64_t start, uint8
 
 }  // namespace
 
-bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum) {
+bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum,
+                     const ReadCheck& readCheck) {
     uint64_t start = 0;
     if (!WholeBlockAt(work, start)) return false;
     const FileHandle& file = *work.outputHandle;
@@ -137,6 +138,7 @@ bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum) {
     const auto scramble = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
         return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
             if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
+            if (readCheck && !readCheck(start + at, data, chunk)) return false;
             if (foldChecksum) checksum.Add(data, chunk);
             const uint8_t* scrambled = key + at;
             if (keepChain) {
@@ -164,6 +166,7 @@ bool RestoreBlockAt(EncDecWork& work, const RestoreStep& step) {
     const auto restore = [&](uint64_t from, uint64_t to, uint8_t* data, BlockChecksum& checksum) {
         return ForEachChunk(start, from, to, [&](uint64_t at, size_t chunk) {
             if (work.files->ReadAt(file, data, chunk, start + at) != chunk) return false;
+            if (step.readCheck && !step.readCheck(start + at, data, chunk)) return false;
             if (step.keepChain) {
                 UnchainInPlace(data, chain + at, chunk);
             } else {

@@ -8,21 +8,29 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "job/JobRecords.h"
 
 namespace varnok {
 
+// Asked, right after a chunk is read and before anything made from it is written, whether the
+// `count` bytes read at file offset `offset` are still the ones the job verified (an in-place
+// job compares them with its recovery record). False stops the block. Empty: nothing to ask.
+using ReadCheck = std::function<bool(uint64_t offset, const uint8_t* bytes, size_t count)>;
+
 // Scrambles the block: crcValue takes the block as it was (unless `foldChecksum` is false,
 // when the caller has it already), keyBuffer holds the chain value. With keepChain, keyBuffer
 // ends up holding the scrambled block, the chain value for the next block; without it (the
 // last block of a pass, after which the chain is never read) keyBuffer is only read.
-bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum = true);
+bool ScrambleBlockAt(EncDecWork& work, bool keepChain, bool foldChecksum = true,
+                     const ReadCheck& readCheck = {});
 
 struct RestoreStep {
     bool checkOnly = false;    // restore in memory only; write nothing
     bool foldChecksum = true;  // fold the restored block into crcValue
     bool keepChain = true;     // keep the scrambled block as the next chain value
+    ReadCheck readCheck;       // asked of every chunk before it is written
 };
 
 // Restores the block. The chain value stays in the buffer that holds it (the one chainToggle

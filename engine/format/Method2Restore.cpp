@@ -53,7 +53,10 @@ int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
                  !work.files->SetEnd(output))) {
         return MethodFailed(work);
     }
-    return TailStampMatches(work.tail, work.crcValue, work.method) ? 1 : 0;
+    if (TailStampMatches(work.tail, work.crcValue, work.method)) return 1;
+    // A restore's check pass found the stamp matching: its blocks changed since.
+    if (!checkOnly) work.changedMeanwhile = true;
+    return 0;
 }
 
 }  // namespace varnok

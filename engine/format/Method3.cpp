@@ -53,6 +53,17 @@ bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copi
     return true;
 }
 
+// In place, from the check pass on: every chunk the writing pass reads must be what the job
+// read when it began, as its recovery record holds it, before anything made from it is
+// written. Empty for a new output and for the check pass's draft.
+ReadCheck AsRecorded(EncDecWork& work) {
+    InPlaceJob* job = work.inPlace && !work.inPlace->Drafting() ? work.inPlace.get() : nullptr;
+    if (!job) return {};
+    return [&work, job](uint64_t offset, const uint8_t* bytes, size_t count) {
+        return job->AsRecorded(work, offset, bytes, count);
+    };
+}
+
 }  // namespace
 
 int MethodFailed(EncDecWork& work) {
@@ -117,7 +128,8 @@ int ScrambleMethod3(CEncDec& engine, EncDecWork& work) {
     // their checksum taken then; they are not folded again. After the last block the chain
     // value is never read again.
     const bool folds = !work.inPlace;
-    const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last, folds); };
+    const ReadCheck asRecorded = AsRecorded(work);
+    const auto forward = [&](bool last) { return ScrambleBlockAt(work, !last, folds, asRecorded); };
     if (!TransformEnds(engine, work, 0, copied, denominator, forward)) return 0;
     if (work.inPlace) {
         work.crcValue = work.inPlace->PlainChecksum();
@@ -164,18 +176,25 @@ int RestoreMethod3(CEncDec& engine, EncDecWork& work, int checkOnly) {
         if (!TransformEnds(engine, work, behind, false, denominator, check)) return 0;
         return VerifyTrailer(work) > 0 ? 1 : 0;
     }
-    // The check pass before this one has compared the checksum; a restore pass never reads it,
-    // so the restored blocks are not folded into it again.
+    // In place every chunk is compared with what the check pass read before it is written
+    // (InPlaceJob::AsRecorded). A new output is a copy made after the check: its blocks are
+    // folded once more, and must give the checksum the check found.
+    const ReadCheck asRecorded = AsRecorded(work);
     const auto back = [&](bool last) {
         RestoreStep step;
-        step.foldChecksum = false;
+        step.foldChecksum = copied;
         step.keepChain = !last;
+        step.readCheck = asRecorded;
         return RestoreBlockAt(work, step);
     };
     if (!TransformEnds(engine, work, behind, copied, denominator, back)) return 0;
     // In place the trailer is cut off, and the file moved to its name without ".vnv", when
     // the job commits (InPlaceJob.h).
     if (!copied) return 1;
+    if (VerifyTrailer(work) != 1) {
+        work.changedMeanwhile = true;
+        return MethodFailed(work);
+    }
     return work.files->SetEnd(*work.outputHandle) ? 1 : MethodFailed(work);
 }
 

@@ -114,15 +114,25 @@ private:
         // A final block shorter than the block length was never scrambled and stays as stored.
         const bool restores = inBlock && work_.bufferFill == L;
         if (restores) {
-            if (inPlace_ && !work_.files->Seek(*work_.outputHandle, -static_cast<int64_t>(L),
-                                               Origin::Current)) {
-                return GiveUp();
-            }
+            if (inPlace_ && !BackToBlock()) return GiveUp();
             UnchainBlock(work_, data, L);
         }
         if (!checkOnly_ && !WriteOut(restores, chunk)) return GiveUp();
         Count(chunk);
         return 1;
+    }
+
+    // In place: back to the start of the block just read, where it is written once restored,
+    // provided it is what the job read when it began (InPlaceJob::AsRecorded).
+    bool BackToBlock() {
+        const uint64_t L = work_.blockLength;
+        uint64_t start = 0;
+        if (!work_.files->Seek(*work_.outputHandle, -static_cast<int64_t>(L), Origin::Current,
+                               &start)) {
+            return false;
+        }
+        InPlaceJob* job = work_.inPlace.get();
+        return !job || job->Drafting() || job->AsRecorded(work_, start, work_.dataBuffer.get(), L);
     }
 
     bool WriteOut(bool restored, uint64_t chunk) {
@@ -150,7 +160,10 @@ private:
             // The rest of the stamp is in the next piece; a whole file has no more to give.
             return work_.option->splitSize != 0 ? 1 : GiveUp();
         }
-        return format_.stampMatches(work_) ? 1 : 0;
+        if (format_.stampMatches(work_)) return 1;
+        // A restore's check pass found the stamp matching: its blocks changed since.
+        if (!checkOnly_) work_.changedMeanwhile = true;
+        return 0;
     }
 
     void Count(uint64_t bytes) {

@@ -58,6 +58,15 @@ int RunMethod(CEncDec& engine, EncDecWork& work) {
     }
 }
 
+// Whether a piece is no longer as the check pass before a restore found it when it opened it
+// (its size, its times, its identity): another program wrote it meanwhile. Only a pass that
+// does not write the piece itself asks: the check, and a restore into a new output.
+bool MovedSinceChecked(const EncDecWork& work, const FileHandle& input, size_t piece) {
+    FileStamp now;
+    return piece < work.checkedStamps.size() && GetStamp(input, now) &&
+           !(now == work.checkedStamps[piece]);
+}
+
 const char16_t* MethodFailureText(int32_t kind) {
     switch (kind) {
         case kScramble: return msg::kScrambleFailed;
@@ -175,6 +184,14 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
             return FailPieces(work, FormatMessageText(msg::kCannotOpen, engine.lastError));
         }
         if (work.finalPath.empty()) work.finalPath = name;
+        const size_t piece = readsPieces ? static_cast<size_t>(i) : 0;
+        const bool checksBeforeRestore = !writes && work.option->firstOfTwoPasses;
+        if (checksBeforeRestore) {
+            work.checkedStamps.resize(work.inputHandles.size());
+            if (!GetStamp(input, work.checkedStamps[piece])) work.checkedStamps.clear();
+        }
+        // What the restore pass of a new output reads must be what its check pass verified.
+        const bool readsChecked = work.kind == kRestore && !work.overwrite;
         // The check before a restore in place of the current method reads every block the
         // restore rewrites: it starts the restore's recovery record on the way.
         if (!writes && work.overwrite && work.option->firstOfTwoPasses && work.method == kMethod3) {
@@ -208,10 +225,16 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         }
 
         const int result = RunMethod(engine, work);
+        // A failed check before a restore, or a restore into a new output, of a piece that
+        // another program wrote since the check opened it: the job says so.
+        if ((readsChecked || (checksBeforeRestore && result != 1)) &&
+            MovedSinceChecked(work, input, piece)) {
+            work.changedMeanwhile = true;
+        }
+        if (work.changedMeanwhile || (work.inPlace && work.inPlace->ChangedByOthers())) {
+            return FailPieces(work, msg::kFileChangedMeanwhile);
+        }
         if (result != 1) {
-            if (work.inPlace && work.inPlace->ChangedByOthers()) {
-                return FailPieces(work, msg::kFileChangedMeanwhile);
-            }
             return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), result));
         }
 

@@ -76,6 +76,8 @@ void EncDecWork::Clear() {
     inputHandles.clear();
     outputHandles.clear();
     resultText.clear();
+    checkedStamps.clear();
+    changedMeanwhile = false;
     inPlace.reset();
     newOutput = NewOutput();
     folder = platform::Folder();

@@ -227,6 +227,11 @@ struct EncDecWork {
     platform::Folder folder;
     // The folder of a new output, opened once when the job creates it.
     platform::Folder outputFolder;
+    // Each piece as the check pass before a restore opened it, and whether a pass found that
+    // another program changed the file since (the restore's blocks no longer give the checksum
+    // the check verified): the job then says so, whatever failed.
+    std::vector<platform::FileStamp> checkedStamps;
+    bool changedMeanwhile = false;
     // The in-place job under way, with its recovery record (InPlaceJob.h); null when none.
     InPlaceJobPtr inPlace;
     // The new output this job writes (OutputFile.h): its temporary name while it is being

@@ -52,9 +52,10 @@ inline constexpr char16_t kRecoveryRecordUnreadable[] =
     u"복구 기록을 읽을 수 없어 아무것도 바꾸지 않았습니다.";
 inline constexpr char16_t kRecoveryFailed[] = u"중단된 작업을 복구하지 못했습니다.(%d)";
 
-// An in-place job that found its file changed by another program before its point of no
-// return: replaced by another file under its name, grown, cut or rewritten at its end. The job
-// rolls back and leaves what the other program wrote.
+// A job that found its file changed by another program before its point of no return: replaced
+// by another file under its name, grown, cut, or rewritten in its blocks or at its end, in place
+// or while a restore into a new file read it. The job rolls back (a new output is removed) and
+// leaves what the other program wrote.
 inline constexpr char16_t kFileChangedMeanwhile[] =
     u"작업하는 동안 다른 프로그램이 파일을 바꾸어 작업을 되돌렸습니다.";
 

@@ -9,6 +9,7 @@
 #include "format/BlockTransforms.h"
 #include "format/Crc32Algebra.h"
 #include "format/KeyStream.h"
+#include "format/LittleEndian.h"
 #include "format/TailStamp.h"
 #include "format/Trailer.h"
 #include "job/Naming.h"
@@ -267,6 +268,11 @@ bool InPlaceJob::FinishRecord(EncDecWork& work) {
         DiscardTemp(work);
         return false;
     }
+    uint64_t writtenId = 0;
+    if (!GetFileId(recordOut_, writtenId)) {
+        DiscardTemp(work);
+        return false;
+    }
     recordOut_.Close();
     bool moved = files.MoveNoReplace(work.folder, tempName_, recordName_);
     // Something took the record's name since it was looked at: the record takes a name of its
@@ -281,9 +287,53 @@ bool InPlaceJob::FinishRecord(EncDecWork& work) {
         files.Remove(work.folder, tempName_);
         return false;
     }
-    if (!files.SyncFolder(work.folder)) {
+    if (!files.SyncFolder(work.folder) || !OpenRecordForReading(work, writtenId)) {
         files.Remove(work.folder, recordName_);
         return false;
+    }
+    return true;
+}
+
+bool InPlaceJob::OpenRecordForReading(EncDecWork& work, uint64_t writtenId) {
+    // Only the record this job wrote: whatever else stands under its name is not read.
+    recordIn_ = work.files->OpenSideFile(work.folder, recordName_);
+    uint64_t id = 0;
+    if (!recordIn_.IsOpen() || !GetFileId(recordIn_, id) || id != writtenId) return false;
+    const uint64_t regions = record_.RegionCount();
+    unitBase_.assign(static_cast<size_t>(regions), 0);
+    uint64_t units = 0;
+    for (uint64_t i = 0; i < regions; ++i) {
+        unitBase_[static_cast<size_t>(i)] = units;
+        units += UnitCount(record_.RegionStart(i), record_.blockLength);
+    }
+    return true;
+}
+
+bool InPlaceJob::AsRecorded(EncDecWork& work, uint64_t offset, const uint8_t* bytes, size_t count) {
+    const uint64_t L = record_.blockLength;
+    uint64_t region = 0;
+    if (count == 0 || !record_.RegionAt(offset, region)) return false;
+    const uint64_t start = record_.RegionStart(region);
+    const uint64_t from = offset - start;
+    if (from + count > L) return false;
+    const uint64_t units = UnitCount(offset, count);
+    const uint64_t first = unitBase_[static_cast<size_t>(region)] + UnitCount(start, from);
+    std::vector<uint8_t> stored(static_cast<size_t>(8 * units));
+    if (work.files->ReadAt(recordIn_, stored.data(), stored.size(), headerLength_ + 8 * first) !=
+        stored.size()) {
+        return false;
+    }
+    uint64_t at = from;
+    for (uint64_t u = 0; u < units; ++u) {
+        const uint64_t end = UnitEnd(start, L, at);
+        const uint64_t want = LoadLittleEndian(stored.data() + 8 * u);
+        if (UnitChecksum(bytes + (at - from), static_cast<size_t>(end - at)) != want) {
+            const std::lock_guard<std::mutex> lock(guardMutex_);
+            changed_ = true;
+            if (region < othersFrom_) othersFrom_ = region;
+            return false;
+        }
+        at = end;
     }
     return true;
 }
@@ -338,7 +388,9 @@ bool InPlaceJob::Unchanged(EncDecWork& work, const FileStamp* stamp) {
 bool InPlaceJob::Commit(EncDecWork& work) {
     FileSystem& files = *work.files;
     if (record_.kind == kRestore) {
-        // The cut is the point of no return of a restore that keeps its name.
+        // The cut is the point of no return of a restore that keeps its name. No program can
+        // be kept from appending between the last look and the cut: what it appends in that
+        // instant is cut off with the end bytes.
         if (!files.Sync(file_) || !Unchanged(work, nullptr) ||
             !files.Truncate(file_, record_.sizeAfter) || !files.Sync(file_)) {
             return false;
@@ -398,7 +450,7 @@ bool InPlaceJob::Abort(CEncDec& engine, EncDecWork& work) {
     // The job knows what it did: any state it can leave is rolled back, a cut included.
     if (recordFile.IsOpen() && StageOf(*work.files, record_, file_, name) != JobStage::Unknown) {
         done = RecoverWithRecord(engine, work, record_, file_, recordFile, headerLength_,
-                                 recordName_, false) == WalkResult::Done;
+                                 recordName_, false, othersFrom_) == WalkResult::Done;
     }
     file_.Close();
     return done;

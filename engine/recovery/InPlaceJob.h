@@ -31,7 +31,9 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "job/JobRecords.h"
 #include "recovery/RecoveryRecord.h"
@@ -61,6 +63,15 @@ public:
     // the handle closed and both pointers null); `changed` then tells whether another program
     // changed the file while its blocks were read.
     static InPlaceJobPtr Begin(EncDecWork& work, bool& changed);
+
+    // Step 2's guard, before anything made from bytes the method has just read is written:
+    // whether the `count` bytes read at file offset `offset` (whole units of one region) are
+    // the bytes the job read when it began, as the unit checksums in its record hold them. So
+    // every byte the job writes is computed from bytes its check verified. Bytes another
+    // program wrote since are not: the job is marked changed, and from that region on a
+    // roll-back leaves units that hold neither state as the other program left them. May be
+    // called from the job's thread and its helper at once.
+    bool AsRecorded(EncDecWork& work, uint64_t offset, const uint8_t* bytes, size_t count);
 
     // Whether a pass finds the file at the size the job planned for it: before the job until
     // the scramble is sealed, after it from then on. Marks the job changed when not.
@@ -104,6 +115,9 @@ private:
     // and its end bytes where the job left them, and (with `stamp`, the file after the job's own
     // last change) nothing else changed it; marks the job changed when not.
     bool Unchanged(EncDecWork& work, const platform::FileStamp* stamp);
+    // The record, open for reading from its name once it is in place, and where each region's
+    // unit checksums begin in it (in units); for AsRecorded.
+    bool OpenRecordForReading(EncDecWork& work, uint64_t writtenId);
 
     RecoveryRecord record_;
     FileHandle file_;  // the work file, open for writing and locked until the job ends
@@ -119,8 +133,12 @@ private:
     bool sealed_ = false;
     bool changed_ = false;
     uint32_t plainChecksum_ = 0;
-    platform::FileStamp draftStamp_;  // the file when the check pass began (drafts)
-    platform::FileStamp ownStamp_;    // the file after the job's own last change
+    platform::FileStamp draftStamp_;    // the file when the check pass began (drafts)
+    platform::FileStamp ownStamp_;      // the file after the job's own last change
+    FileHandle recordIn_;               // the record in place, for AsRecorded
+    std::vector<uint64_t> unitBase_;    // the first unit of each region
+    std::mutex guardMutex_;             // changed_ and othersFrom_ while AsRecorded runs
+    uint64_t othersFrom_ = UINT64_MAX;  // the first region AsRecorded found changed
 };
 
 }  // namespace varnok

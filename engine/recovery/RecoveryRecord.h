@@ -66,6 +66,9 @@ struct RecoveryRecord {
     uint64_t RegionCount() const;
     // The file offset of region i (0-based, processing order).
     uint64_t RegionStart(uint64_t i) const;
+    // The region (0-based, processing order) that holds file offset `offset`; false for an
+    // offset in none.
+    bool RegionAt(uint64_t offset, uint64_t& index) const;
 };
 
 inline constexpr size_t kRecordFixedHeader = 88;

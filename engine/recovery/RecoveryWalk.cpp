@@ -75,6 +75,7 @@ struct RegionWalk {
     uint64_t blockLength;
     bool toAfter;
     bool apply;
+    uint64_t othersFrom;
 
     // The units of the region at `start`, read into `data`, with `other` holding each unit's
     // other state: each must match its stored checksum in one state or the other. With `apply`
@@ -82,8 +83,8 @@ struct RegionWalk {
     // runs of them; `other` ends up holding the chain value for the next region. The content
     // the job stands for is folded into `plain` when given; `rewrites` tells whether any unit
     // is not in the state asked for.
-    WalkResult Units(uint64_t start, const std::vector<uint8_t>& stored, uint8_t* data,
-                     uint8_t* other, BlockChecksum* plain, bool& rewrites) const {
+    WalkResult Units(uint64_t region, uint64_t start, const std::vector<uint8_t>& stored,
+                     uint8_t* data, uint8_t* other, BlockChecksum* plain, bool& rewrites) const {
         const uint64_t L = blockLength;
         uint64_t dirtyFrom = 0, dirtyTo = 0;  // units rewritten, as one range of the region
         const auto flush = [&] {
@@ -102,7 +103,13 @@ struct RegionWalk {
             // Either state: a match of the other one as well would take a 64-bit coincidence
             // (or a zero chain value, when both states are the same bytes).
             const bool isBefore = UnitChecksum(data + at, n) == want;
-            if (!isBefore && UnitChecksum(other + at, n) != want) return WalkResult::Unverifiable;
+            if (!isBefore && UnitChecksum(other + at, n) != want) {
+                if (region < othersFrom) return WalkResult::Unverifiable;
+                // Another program's bytes: they stay. No later region needs this unit's
+                // chain value, as the job wrote nothing from here on that it did not check.
+                at = end;
+                continue;
+            }
             // The next chain value is the region after a scramble, before a restore; the
             // content the job stands for (before a scramble, after a restore) is the other.
             const bool nextIsOther = scramble == isBefore;
@@ -135,7 +142,7 @@ struct RegionWalk {
 WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                        const FileHandle& file, const FileHandle& recordFile, uint64_t headerLength,
                        bool toAfter, bool apply, unsigned fromPercent, unsigned toPercent,
-                       bool* rewrites, uint32_t* plainChecksum) {
+                       bool* rewrites, uint32_t* plainChecksum, uint64_t othersFrom) {
     FileSystem& files = *work.files;
     const uint64_t L = record.blockLength;
     work.method = record.method;
@@ -152,7 +159,7 @@ WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& 
     if (rewrites) *rewrites = false;
     if (plainChecksum && !work.crc.HasTable()) work.crc.BuildTable();
     uint32_t plainValue = 0xFFFFFFFFu;
-    const RegionWalk walk{files, file, record.kind == kScramble, L, toAfter, apply};
+    const RegionWalk walk{files, file, record.kind == kScramble, L, toAfter, apply, othersFrom};
     const uint64_t regions = record.RegionCount();
     for (uint64_t i = 0; i < regions; ++i) {
         engine.Report(static_cast<unsigned>(fromPercent + (toPercent - fromPercent) * i / regions));
@@ -169,7 +176,7 @@ WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& 
 
         BlockChecksum plain(work.crc, 0);
         bool regionRewrites = false;
-        const WalkResult walked = walk.Units(start, stored, data, other,
+        const WalkResult walked = walk.Units(i, start, stored, data, other,
                                              plainChecksum ? &plain : nullptr, regionRewrites);
         if (walked != WalkResult::Done) return walked;
         if (rewrites && regionRewrites) *rewrites = true;
@@ -201,22 +208,23 @@ JobStage StageOf(FileSystem& files, const RecoveryRecord& record, const FileHand
 
 WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                              const FileHandle& file, const FileHandle& recordFile,
-                             uint64_t headerLength, const std::u16string& recordName,
-                             bool toAfter) {
+                             uint64_t headerLength, const std::u16string& recordName, bool toAfter,
+                             uint64_t othersFrom) {
     FileSystem& files = *work.files;
     bool rewrites = false;
     uint32_t plainChecksum = 0;
     WalkResult walked = WalkRegions(engine, work, record, file, recordFile, headerLength, toAfter,
-                                    false, 0, 50, &rewrites, &plainChecksum);
+                                    false, 0, 50, &rewrites, &plainChecksum, othersFrom);
     // The end bytes a scramble appends carry the checksum of its blocks before, those a
     // restore cuts off that of its blocks after: a record whose end bytes do not was not
     // written by the job it describes, and nothing is done with it.
-    if (walked == WalkResult::Done && !EndBytesMatch(record, plainChecksum)) {
+    if (walked == WalkResult::Done && othersFrom == kNoOthers &&
+        !EndBytesMatch(record, plainChecksum)) {
         walked = WalkResult::NotAJob;
     }
     if (walked == WalkResult::Done && rewrites) {
         walked = WalkRegions(engine, work, record, file, recordFile, headerLength, toAfter, true,
-                             50, 100, nullptr);
+                             50, 100, nullptr, nullptr, othersFrom);
     }
     if (walked != WalkResult::Done) return walked;
     if (!PutEnd(work, record, file, toAfter) || !files.Sync(file)) return WalkResult::Failed;

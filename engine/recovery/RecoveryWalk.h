@@ -24,6 +24,9 @@
 
 namespace varnok {
 
+// No region of the walk may hold another program's bytes.
+inline constexpr uint64_t kNoOthers = UINT64_MAX;
+
 enum class WalkResult {
     Done,          // every region is in the state asked for
     Unverifiable,  // a unit is in neither state (or the record's checksums are damaged)
@@ -40,11 +43,13 @@ enum class WalkResult {
 // for (before a scramble, after a restore), folded as the job folds it; with `apply` every unit
 // not in the state asked for is rewritten. Uses the work context's key and data buffers and
 // fills the key stream from the option's password; reports progress from `fromPercent` to
-// `toPercent`.
+// `toPercent`. From region `othersFrom` on (0-based), a unit in neither state is what another
+// program wrote since the job read it, and is left as it is instead of stopping the walk.
 WalkResult WalkRegions(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                        const FileHandle& file, const FileHandle& recordFile, uint64_t headerLength,
                        bool toAfter, bool apply, unsigned fromPercent, unsigned toPercent,
-                       bool* rewrites, uint32_t* plainChecksum = nullptr);
+                       bool* rewrites, uint32_t* plainChecksum = nullptr,
+                       uint64_t othersFrom = kNoOthers);
 
 // How far the interrupted job of a record had got, as its file shows it: its name, its size and
 // the end bytes the job appends or cuts off. A job's move (or, for a restore that keeps its
@@ -60,9 +65,12 @@ JobStage StageOf(platform::FileSystem& files, const RecoveryRecord& record, cons
 // content), the walk that writes, the end bytes and size, a sync, and the removal of the record
 // `recordName`. The file keeps its name: a job's move is its point of no return (StageOf), so a
 // file under its name before the job goes back to its state before, and one under its name
-// after goes on to its state after.
+// after goes on to its state after. `othersFrom` as for WalkRegions: only the job that wrote
+// the record, rolling back at once after it found another program's bytes, passes one (the
+// record's end bytes are then not compared: the content the walk leaves is not the job's).
 WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,
                              const FileHandle& file, const FileHandle& recordFile,
-                             uint64_t headerLength, const std::u16string& recordName, bool toAfter);
+                             uint64_t headerLength, const std::u16string& recordName, bool toAfter,
+                             uint64_t othersFrom = kNoOthers);
 
 }  // namespace varnok

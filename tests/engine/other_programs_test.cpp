@@ -7,12 +7,17 @@
 // outside the job's folder is touched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "CaseStep.h"
@@ -249,6 +254,130 @@ TEST_P(RewrittenBetweenPasses, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) 
     EXPECT_EQ(job.text, msg::kFileChangedMeanwhile) << U8(job.text);
     std::string found;
     EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &changed}}, found)) << found;
+}
+
+// Whether this process has `path` open (the job holds the file it works on).
+bool OpenHere(const std::string& path) {
+    char real[PATH_MAX];
+    if (!realpath(path.c_str(), real)) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == real) return true;
+    }
+    return false;
+}
+
+// Bytes of the first block rewritten by another program before any one step of a restore, in
+// place or into a new output. Whatever the step, the job writes nothing computed from bytes its
+// check did not verify: it succeeds with exactly the restored file (the other program's bytes
+// in it where they came after the job rewrote their block), or fails, keeps the other program's
+// bytes, and says that another program changed the file once it had begun to read it.
+class RewrittenDuringTheRestore : public ::testing::TestWithParam<std::tuple<std::string, bool>> {
+protected:
+    void SetUp() override {
+        scenario = MakeInPlaceScenario(std::get<0>(GetParam()));
+        inPlace = std::get<1>(GetParam());
+        changed = scenario.before;
+        afterWithOthers = scenario.after;
+        std::copy(written.begin(), written.end(), changed.begin() + kAt);
+        std::copy(written.begin(), written.end(), afterWithOthers.begin() + kAt);
+    }
+
+    std::string Work() const { return dir / scenario.workName; }
+    // A restore into a new file copies the earliest layout in small writes: every 512th of its
+    // reads and writes is tried there.
+    uint64_t DataEvery() const { return inPlace ? 64 : 512; }
+
+    JobResult Job(Meddler& files) const {
+        return RunJob(Work(), {.kind = kRestore,
+                               .password = scenario.password,
+                               .overwrite = inPlace ? 1 : 0,
+                               .sameFolder = 1,
+                               .files = &files});
+    }
+
+    // Inside the first block, which every layout scrambles (the earliest one's blocks are
+    // 1,024 bytes long).
+    static constexpr uint64_t kAt = 256;
+    InPlaceScenario scenario;
+    bool inPlace = true;
+    TempDir dir{MemoryFolder()};
+    const Bytes written = RandomBytes(12, 11);
+    Bytes changed;          // the file before the job, with the other program's bytes
+    Bytes afterWithOthers;  // the restored file, with the other program's bytes
+};
+
+INSTANTIATE_TEST_SUITE_P(Restores, RewrittenDuringTheRestore,
+                         ::testing::Combine(::testing::Values("Method3Restore", "Method2Restore",
+                                                              "Method1Restore", "Method0Restore",
+                                                              "EarliestRestore"),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) +
+                                    (std::get<1>(info.param) ? "InPlace" : "IntoANewFile");
+                         });
+
+TEST_P(RewrittenDuringTheRestore, NothingUnverifiedIsWrittenAndAFailureSaysWhy) {
+    // The steps of a clean job, and the first at which the job holds the file open.
+    ReplaceFolder(dir.path(), {{scenario.workName, &scenario.before}});
+    uint64_t firstOpen = 0;
+    uint64_t step = 0;
+    Meddler counting(
+        1,
+        [&](JobOp) {
+            ++step;
+            if (firstOpen == 0 && OpenHere(Work())) firstOpen = step;
+            return false;
+        },
+        DataEvery());
+    ASSERT_EQ(Job(counting).result, 1);
+    ASSERT_NE(firstOpen, 0u);
+    const uint64_t steps = counting.Steps();
+
+    for (uint64_t k = 1; k <= steps; k += kStep) {
+        ReplaceFolder(dir.path(), {{scenario.workName, &scenario.before}});
+        const std::string what = "12 bytes rewritten before step " + std::to_string(k);
+        // A write is the one step no look can guard: between the job's comparison of a chunk
+        // and its write of that chunk another program's bytes are written over.
+        Meddler files(
+            k,
+            [&](JobOp op) {
+                if (op == JobOp::Write) return false;
+                const int fd = open(Work().c_str(), O_WRONLY | O_CLOEXEC);
+                const bool rewrote = fd >= 0 && pwrite(fd, written.data(), written.size(), kAt) ==
+                                                    static_cast<ssize_t>(written.size());
+                if (fd >= 0) close(fd);
+                return rewrote;
+            },
+            DataEvery());
+        const JobResult job = Job(files);
+        if (files.ActedAt() == 0) break;  // the work file was gone: the job was over
+        const std::map<std::string, Bytes> found = Snapshot(dir.path());
+        std::string names;
+        for (const auto& [name, bytes] : found) names += " " + name;
+        if (job.result == 1) {
+            // The restored file, under its name after the job; a new output beside the
+            // scrambled file, which keeps the other program's bytes.
+            ASSERT_EQ(found.size(), inPlace ? 1u : 2u) << what << ":" << names;
+            const Bytes& restored =
+                inPlace ? found.begin()->second
+                        : (found.begin()->first == scenario.workName ? found.rbegin()->second
+                                                                     : found.begin()->second);
+            EXPECT_TRUE(restored == scenario.after || (inPlace && restored == afterWithOthers))
+                << what;
+            if (inPlace) {
+                EXPECT_EQ(found.begin()->first, scenario.finalName) << what;
+            }
+        } else {
+            ASSERT_EQ(found.size(), 1u) << what << " (" << U8(job.text) << "):" << names;
+            EXPECT_EQ(found.begin()->first, scenario.workName) << what;
+            EXPECT_TRUE(found.begin()->second == changed) << what << " (" << U8(job.text) << ")";
+            // Before the job opened the file the change is the file's own: its check fails.
+            if (files.ActedAt() >= firstOpen) {
+                EXPECT_EQ(job.text, msg::kFileChangedMeanwhile) << what << ": " << U8(job.text);
+            }
+        }
+    }
 }
 
 }  // namespace
