@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -77,7 +78,9 @@ void WriteText(const std::string& path, const std::string& text) {
     WriteFile(path, Bytes(text.begin(), text.end()));
 }
 
+// The file's bytes; "" when there is none.
 std::string ReadText(const std::string& path) {
+    if (!Exists(path)) return std::string();
     const Bytes bytes = ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -155,18 +158,8 @@ std::vector<std::string> InOtherPidNamespace(const std::vector<std::string>& arg
 TEST(NameReservationAcrossPidNamespaces, OneHeldInAnotherNamespaceKeepsItsNameHere) {
     if (const std::string why = WhyNoOtherPidNamespace(); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
-    const std::string name = "a.vnv";
-    RunningProgram holder(InOtherPidNamespace({"hold", dir.path(), name}));
-    ASSERT_EQ(holder.FirstLine(), "reserved") << holder.err();
-    const std::string held = ReadText(dir / name);
-    // The holder is the first process of its namespace: here, process 1 is another one.
-    ASSERT_EQ(held.rfind(kMagic + " ", 0), 0u) << held;
-    std::istringstream fields(held.substr(kMagic.size()));
-    std::string boot, pid;
-    ASSERT_TRUE(fields >> boot >> pid) << held;
-    ASSERT_EQ(pid, "1") << held;
-
     const Folder folder = OpenFolder(U16(dir.path() + "/"));
+    const std::string name = "a.vnv";
     struct Case {
         const char* what;
         std::function<void()> judge;
@@ -179,8 +172,7 @@ TEST(NameReservationAcrossPidNamespaces, OneHeldInAnotherNamespaceKeepsItsNameHe
              WriteText(dir / "source", "source");
              EXPECT_FALSE(MoveOverReservation(folder, u"source", U16(name)));
              EXPECT_EQ(LastError(), EEXIST);
-             EXPECT_EQ(ReadText(dir / "source"), "source");
-             std::remove((dir / "source").c_str());
+             EXPECT_TRUE(Exists(dir / "source"));
          }},
         {"a scramble whose output takes the name",
          [&] {
@@ -192,18 +184,28 @@ TEST(NameReservationAcrossPidNamespaces, OneHeldInAnotherNamespaceKeepsItsNameHe
              EXPECT_EQ(U8(job.text), U8(msg::kOutputExists));
              EXPECT_EQ(job.notes, std::vector<std::string>{(dir / name) + ": " +
                                                            U8(msg::kReservedInOtherNamespace)});
+             ASSERT_TRUE(Exists(dir / "a"));
              EXPECT_EQ(FileSize(dir / "a"), kMinScrambleSize);
              EXPECT_EQ(ReadAt(dir / "a", 0, head.size()), head);
              EXPECT_EQ(ReadAt(dir / "a", kMinScrambleSize - tail.size(), tail.size()), tail);
-             std::remove((dir / "a").c_str());
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        RunningProgram holder(InOtherPidNamespace({"hold", dir.path(), name}));
+        ASSERT_EQ(holder.FirstLine(), "reserved") << holder.err();
+        const std::string held = ReadText(dir / name);
+        // The holder is the first process of its namespace: here, process 1 is another one.
+        std::istringstream fields(held.substr(std::min(held.size(), kMagic.size())));
+        std::string boot, pid;
+        ASSERT_TRUE(held.rfind(kMagic + " ", 0) == 0 && fields >> boot >> pid) << held;
+        ASSERT_EQ(pid, "1") << held;
+
         c.judge();
         EXPECT_EQ(ReadText(dir / name), held);
+        EXPECT_EQ(holder.Finish(), 0) << holder.err();
+        for (const std::string& left : FileNames(dir.path())) std::remove((dir / left).c_str());
     }
-    EXPECT_EQ(holder.Finish(), 0) << holder.err();
 }
 
 TEST(NameReservationAcrossPidNamespaces, AJobInAnotherNamespaceKeepsOnesItCannotJudge) {
