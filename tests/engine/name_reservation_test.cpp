@@ -222,7 +222,9 @@ TEST(NameReservationAcrossPidNamespaces, AJobInAnotherNamespaceKeepsOnesItCannot
     const Case cases[] = {
         {"held by this process", [&] { ASSERT_TRUE(ReserveName(folder, u"r")); }, "kept"},
         {"of this namespace, its process gone",
-         [&] { WriteText(dir / "r", Line({self.boot, self.pid, "0", self.pidNamespace})); },
+         [&] {
+             WriteText(dir / "r", Line({self.boot, self.pid, "0", self.pidNamespace}));
+         },
          "kept"},
         {"of an earlier boot",
          [&] {

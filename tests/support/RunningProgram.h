@@ -11,7 +11,8 @@ namespace varnok::test {
 
 class RunningProgram {
 public:
-    // Starts argv[0] (looked up through PATH when it has no '/') with pipes for standard input, output and error.
+    // Starts argv[0] (looked up through PATH when it has no '/') with pipes for standard input,
+    // output and error.
     explicit RunningProgram(const std::vector<std::string>& argv);
     // Ends it as Finish does, when the test has not.
     ~RunningProgram();
