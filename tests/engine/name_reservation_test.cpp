@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "EngineRunner.h"
+#include "OtherPidNamespace.h"
 #include "Process.h"
 #include "RunningProgram.h"
 #include "TestFiles.h"
@@ -136,25 +137,6 @@ TEST(NameReservation, IsStaleOnlyWhereItsProcessCanBeLookedUpOrItsBootIsOver) {
     }
 }
 
-// Why no program can be run in a PID namespace of its own here; "" when one can.
-std::string WhyNoOtherPidNamespace() {
-    if (geteuid() != 0) return "making a PID namespace (unshare --pid) needs root";
-    const ProcessRun run = RunProcess({"unshare", "--pid", "--fork", "--mount-proc", "true"});
-    if (run.exitCode != 0) {
-        return "unshare --pid --fork --mount-proc does not run here: " +
-               (run.err.empty() ? std::string("exit ") + std::to_string(run.exitCode) : run.err);
-    }
-    return "";
-}
-
-// reservation_child (reservation_child.cpp) in a PID namespace of its own.
-std::vector<std::string> InOtherPidNamespace(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"unshare", "--pid", "--fork", "--mount-proc",
-                                     RESERVATION_CHILD_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
 TEST(NameReservationAcrossPidNamespaces, OneHeldInAnotherNamespaceKeepsItsNameHere) {
     if (const std::string why = WhyNoOtherPidNamespace(); !why.empty()) GTEST_SKIP() << why;
     TempDir dir;
@@ -192,7 +174,8 @@ TEST(NameReservationAcrossPidNamespaces, OneHeldInAnotherNamespaceKeepsItsNameHe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunningProgram holder(InOtherPidNamespace({"hold", dir.path(), name}));
+        RunningProgram holder(
+            InOtherPidNamespace({RESERVATION_CHILD_BINARY, "hold", dir.path(), name}));
         ASSERT_EQ(holder.FirstLine(), "reserved") << holder.err();
         const std::string held = ReadText(dir / name);
         // The holder is the first process of its namespace: here, process 1 is another one.
@@ -235,7 +218,8 @@ TEST(NameReservationAcrossPidNamespaces, AJobInAnotherNamespaceKeepsOnesItCannot
     for (const Case& c : cases) {
         c.reserve();
         const std::string line = ReadText(dir / "r");
-        const ProcessRun run = RunProcess(InOtherPidNamespace({"clear", dir.path(), "r"}));
+        const ProcessRun run =
+            RunProcess(InOtherPidNamespace({RESERVATION_CHILD_BINARY, "clear", dir.path(), "r"}));
         EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
         EXPECT_EQ(run.out, c.judged + "\n") << c.what;
         EXPECT_EQ(Exists(dir / "r"), c.judged == "kept") << c.what;
