@@ -1,5 +1,6 @@
 // A process of the tests of name reservations made in another PID namespace
-// (name_reservation_test.cpp), which run it there with unshare.
+// (name_reservation_test.cpp here, reservation_cli_test.cpp in tests/cli), which run it there
+// with unshare (OtherPidNamespace.h).
 //
 //   reservation_child hold FOLDER NAME    reserves NAME in FOLDER, prints "reserved" (or why it
 //                                         could not) and keeps running until its standard input
