@@ -75,6 +75,13 @@ inline constexpr char16_t kSideFileUnreadable[] =
 inline constexpr char16_t kSideFileNotARecord[] =
     u"이 프로그램이 쓴 복구 기록이 아니거나 손상되어 쓰지 않았습니다.";
 
+// Why an output name that holds a reservation (a name another job is moving a file to) was not
+// used, for the note that names it: the reservation was made in this boot by a process in another
+// PID namespace (a container or a sandbox sharing the folder), which this one cannot look up.
+inline constexpr char16_t kReservedInOtherNamespace[] =
+    u"다른 PID 네임스페이스의 작업이 예약한 이름이라서 그 작업이 끝났는지 알 수 없어 쓰지 "
+    u"않았습니다.";
+
 // Paths the system cannot take: longer than the 260-unit path field (a job never runs on a cut
 // path), or not valid Unicode text.
 inline constexpr char16_t kPathTooLong[] = u"경로가 너무 깁니다.(최대 259자)";

@@ -225,9 +225,12 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
         return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
     }
     // A reservation left by a move that was cut off (NameReservation.h) is no file.
-    if (RemoveStaleReservation(platform::OpenFolder(FolderOf(mustBeFree)),
-                               FileNameOf(mustBeFree))) {
-        return 1;
+    const platform::Folder folder = platform::OpenFolder(FolderOf(mustBeFree));
+    if (RemoveStaleReservation(folder, FileNameOf(mustBeFree))) return 1;
+    // One whose process cannot be looked up from here is named, so that the user can tell it
+    // from a file and remove it once its job is known to be over.
+    if (JudgeReservation(folder, FileNameOf(mustBeFree)) == platform::Reservation::Unjudgeable) {
+        work.notes.push_back({mustBeFree, msg::kReservedInOtherNamespace});
     }
     return Refuse(work, msg::kOutputExists);
 }

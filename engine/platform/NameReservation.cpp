@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/ProcessIdentity.h"
 #include "platform/SystemCalls.h"
 
 namespace varnok::platform {
@@ -25,32 +25,13 @@ constexpr char kMagic[] = "varnok name reservation";
 // A reservation is one short line; anything longer is something else.
 constexpr size_t kLongest = 200;
 
-std::string ReadSmallFile(const std::string& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
-}
-
-std::string BootId() { return ReadSmallFile("/proc/sys/kernel/random/boot_id"); }
-
-// The start time of a process (field 22 of its stat line), or "" when there is none.
-std::string StartTime(long pid) {
-    const std::string line = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
-    // The command name (field 2) is in parentheses and may hold anything: count from its end.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return std::string();
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-        if (i == 22) return field;
-    }
-    return std::string();
-}
-
 std::string OwnLine() {
-    return std::string(kMagic) + " " + BootId() + " " + std::to_string(getpid()) + " " +
-           StartTime(getpid()) + "\n";
+    std::string line = std::string(kMagic) + " " + BootId() + " " + std::to_string(getpid()) + " " +
+                       StartTime(getpid());
+    // Last, so that readers of earlier releases, which stop after the start time, still read it.
+    const std::string pidNamespace = OwnPidNamespace();
+    if (!pidNamespace.empty()) line += " " + pidNamespace;
+    return line + "\n";
 }
 
 // The reservation line of `name`, or "" when `name` is no reservation.
@@ -90,21 +71,28 @@ bool ReserveName(const Folder& folder, const std::u16string& name) {
     return true;
 }
 
-bool IsStaleReservation(const Folder& folder, const std::u16string& name) {
+Reservation JudgeReservation(const Folder& folder, const std::u16string& name) {
     std::string system;
-    if (!folder.IsOpen() || !SystemName(name, system)) return false;
+    if (!folder.IsOpen() || !SystemName(name, system)) return Reservation::None;
     const std::string line = ReservationLine(folder, system);
-    if (line.empty()) return false;
+    if (line.empty()) return Reservation::None;
     std::istringstream fields(line.substr(std::strlen(kMagic)));
-    std::string boot, started;
+    std::string boot, started, pidNamespace;
     long pid = 0;
-    if (!(fields >> boot >> pid >> started)) return true;  // cut short: its writer is gone
-    return boot != BootId() || StartTime(pid) != started;
+    // Cut short: its writer is gone.
+    if (!(fields >> boot >> pid >> started)) return Reservation::Stale;
+    if (boot != BootId()) return Reservation::Stale;
+    // The process id means something only in its own PID namespace. A line without one was
+    // written by an earlier release and is judged here, as it always was.
+    if (fields >> pidNamespace && pidNamespace != OwnPidNamespace()) {
+        return Reservation::Unjudgeable;
+    }
+    return StartTime(pid) == started ? Reservation::Live : Reservation::Stale;
 }
 
 bool RemoveStaleReservation(const Folder& folder, const std::u16string& name) {
     std::string system;
-    return IsStaleReservation(folder, name) && SystemName(name, system) &&
+    return JudgeReservation(folder, name) == Reservation::Stale && SystemName(name, system) &&
            unlinkat(folder.fd(), system.c_str(), 0) == 0;
 }
 

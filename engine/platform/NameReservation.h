@@ -6,9 +6,16 @@
 // one step: a kill at any point leaves the file under one name, and at most a reservation
 // beside it.
 //
-// A reservation holds a line that names the process that made it (the boot, the process id and
-// its start time). One whose process is gone is stale: whatever looks for a free name (a move
-// to it, the check that an output name is free, the look for a recovery record) removes it.
+// A reservation holds one line that names the process that made it:
+//
+//   varnok name reservation BOOT PID START PIDNS
+//
+// (the boot id, the process id, its start time and its PID namespace; lines of earlier releases
+// end after START). One whose process is gone is stale: whatever looks for a free name (a move
+// to it, the check that an output name is free, the look for a recovery record) removes it. A
+// process id can be looked up only in the PID namespace it was given in: a reservation made in
+// another one (a container or a sandbox sharing the folder) in this boot cannot be judged, and
+// keeps its name like a live one. One made in an earlier boot is always stale.
 #pragma once
 
 #include <string>
@@ -25,8 +32,14 @@ bool MoveNoReplace(const Folder& folder, const std::u16string& from, const std::
 // Creates a reservation under `name` (EEXIST when anything is there).
 bool ReserveName(const Folder& folder, const std::u16string& name);
 
-// Whether `name` is a reservation whose process is gone.
-bool IsStaleReservation(const Folder& folder, const std::u16string& name);
+// What stands under a name, judged as a reservation.
+enum class Reservation {
+    None,         // no reservation: nothing, or something else
+    Live,         // its process is running
+    Stale,        // its process is gone, or it was made in an earlier boot
+    Unjudgeable,  // made in this boot in another PID namespace: it keeps its name
+};
+Reservation JudgeReservation(const Folder& folder, const std::u16string& name);
 
 // Removes `name` when it is a stale reservation; true when it did.
 bool RemoveStaleReservation(const Folder& folder, const std::u16string& name);
