@@ -3,7 +3,8 @@
 // without a symbolic link, with one name, writable by its owner alone, whose fields describe
 // exactly a job of this program. Anything else under a record's name is left alone with a note
 // naming it: it never changes the file and never blocks the user's own job, which then keeps
-// its record under a name of its own.
+// its record under a name of its own. A record must also carry the tag the job's password makes;
+// one that does not is refused as a wrong password is, and changes nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
