@@ -10,7 +10,9 @@
 // the record file's bytes. Control bits 0-1 choose the password ("", "e", "pw1", "x"); bit 2
 // writes the work file's real identity into the record and, with it, the header's checksum, so
 // that records taken from real jobs still match a file made anew; bit 3 renews the checksum of
-// the unit checksums. Without those bits the record is used as it stands.
+// the unit checksums (and a version-2 record's SHA-256 of them). With bit 2 a version-2 record
+// that reads back whole also gets the tag the chosen password makes, as a job with it would
+// write. Without those bits the record is used as it stands.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +25,11 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "format/Sha256.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
 #include "platform/Text.h"
+#include "recovery/RecordKey.h"
 #include "recovery/Recovery.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
@@ -89,16 +93,30 @@ uint64_t Get32(const std::vector<uint8_t>& bytes, size_t at) {
 }
 
 // Makes the record agree with a file made anew: its identity, and the checksums that cover it.
-void Repair(std::vector<uint8_t>& record, uint64_t fileId, bool header, bool units) {
-    if (record.size() < kRecordFixedHeader) return;
+void Repair(std::vector<uint8_t>& record, uint64_t fileId, bool header, bool units,
+            const std::u16string& password) {
+    if (record.size() < kRecordEarlierFixedHeader) return;
     const uint64_t length = Get32(record, 12);
-    if (length < kRecordFixedHeader || length > record.size()) return;
+    if (length < kRecordEarlierFixedHeader || length > record.size()) return;
+    const bool tagged = Get32(record, 8) == kRecordVersion && length >= kRecordFixedHeader;
     if (units) {
         Put(record, 64, UnitChecksum(record.data() + length, record.size() - length));
+        if (tagged) {
+            Sha256 hash;
+            hash.Update(record.data() + length, record.size() - length);
+            const Sha256Digest digest = hash.Final();
+            std::copy(digest.begin(), digest.end(), record.begin() + 88);
+        }
     }
     if (header) {
         Put(record, 48, fileId);
         Put(record, length - 8, UnitChecksum(record.data(), length - 8));
+        RecoveryRecord decoded;
+        size_t decodedLength = 0;
+        if (tagged && DecodeRecordHeader(record.data(), record.size(), decoded, decodedLength)) {
+            const std::vector<uint8_t> retagged = EncodeRecordHeader(decoded, RecordKey(password));
+            std::copy(retagged.begin(), retagged.end(), record.begin());
+        }
     }
 }
 
@@ -140,11 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFile(path, fileBytes, fileSize)) std::abort();
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) std::abort();
-    Repair(record, status.st_ino, control & 4, control & 8);
+    const std::u16string password = Password(control);
+    Repair(record, status.st_ino, control & 4, control & 8, password);
     if (!WriteFile(recordPath, record.data(), record.size())) std::abort();
 
     const auto before = Snapshot(folder);
-    const std::u16string password = Password(control);
     const int result = Recover(path, password, *work);
     fuzz::Require(result == 0 || result == 1);
     fuzz::Require(!work->resultText.empty() && work->resultText.size() < kTextField);

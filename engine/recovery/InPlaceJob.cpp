@@ -15,6 +15,7 @@
 #include "job/Naming.h"
 #include "platform/NameReservation.h"
 #include "recovery/InPlacePlan.h"
+#include "recovery/RecordKey.h"
 #include "recovery/RecordTrust.h"
 #include "recovery/RecoveryWalk.h"
 #include "recovery/SideFiles.h"
@@ -110,6 +111,7 @@ void InPlaceJob::AddUnits(EncDecWork& work, const uint8_t* units, uint64_t count
         return;
     }
     record_.unitsChecksum = ContinueUnitChecksum(record_.unitsChecksum, units, bytes);
+    unitsHash_.Update(units, bytes);
     unitsAdded_ += count;
     ++regionsAdded_;
 }
@@ -171,12 +173,13 @@ bool InPlaceJob::TakeDraft(EncDecWork& work, InPlaceJob& draft, const FileStamp&
     if (draft.addFailed_ || !(draft.draftStamp_ == now) ||
         draft.regionsAdded_ != record_.RegionCount() || draft.unitsAdded_ != record_.unitCount ||
         planned.RegionCount() != record_.RegionCount() || planned.sizeAfter != record_.sizeAfter ||
-        draft.headerLength_ != EncodeRecordHeader(record_).size() ||
+        draft.headerLength_ != RecordHeaderLength(record_) ||
         !work.files->LookUp(work.folder, draft.tempName_, false, temp) ||
         !GetFileId(draft.recordOut_, draftId) || temp.id != draftId) {
         return false;
     }
     record_.unitsChecksum = planned.unitsChecksum;
+    unitsHash_ = draft.unitsHash_;
     recordName_ = std::move(draft.recordName_);
     tempName_ = std::move(draft.tempName_);
     recordOut_ = std::move(draft.recordOut_);
@@ -186,7 +189,7 @@ bool InPlaceJob::TakeDraft(EncDecWork& work, InPlaceJob& draft, const FileStamp&
 
 bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainName, uint32_t fileOwner) {
     FileSystem& files = *work.files;
-    headerLength_ = EncodeRecordHeader(record_).size();
+    headerLength_ = RecordHeaderLength(record_);
     record_.unitsChecksum = 0;
     recordName_ = RecordName(plainName);
     tempName_ = TempNameOf(recordName_);
@@ -262,7 +265,10 @@ bool InPlaceJob::FinishRecord(EncDecWork& work) {
         DiscardTemp(work);
         return false;
     }
-    const std::vector<uint8_t> header = EncodeRecordHeader(record_);
+    // The tag binds the record to this job's password (RecordKey.h).
+    record_.unitsDigest = unitsHash_.Final();
+    const std::vector<uint8_t> header =
+        EncodeRecordHeader(record_, RecordKey(work.option->password));
     if (files.WriteAt(recordOut_, header.data(), header.size(), 0) != header.size() ||
         !files.Sync(recordOut_)) {
         DiscardTemp(work);

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "format/Sha256.h"
 #include "job/JobRecords.h"
 #include "recovery/RecoveryRecord.h"
 
@@ -127,6 +128,7 @@ private:
     std::u16string tempName_;
     FileHandle recordOut_;  // the record while it is being written
     uint64_t headerLength_ = 0;
+    Sha256 unitsHash_;  // of the unit checksums added, for the record's tag (RecoveryRecord.h)
     uint64_t unitsAdded_ = 0;
     uint64_t regionsAdded_ = 0;
     bool addFailed_ = false;

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "job/Messages.h"
 #include "platform/NameReservation.h"
 #include "platform/Text.h"
 #include "recovery/InPlacePlan.h"
+#include "recovery/RecordKey.h"
 
 namespace varnok {
 
@@ -90,7 +92,29 @@ RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name,
     found.name = name;
     found.file = std::move(file);
     found.headerLength = headerLength;
+    found.header.assign(bytes, bytes + headerLength);
     return RecordCheck::Trusted;
+}
+
+Binding BindingOf(EncDecWork& work, const TrustedRecord& trusted) {
+    const RecoveryRecord& record = trusted.record;
+    if (record.version == kRecordEarlierVersion) return Binding::Holds;
+    if (!RecordTagHolds(trusted.header.data(), trusted.headerLength,
+                        RecordKey(work.option->password))) {
+        return Binding::OtherPassword;
+    }
+    // The unit checksums the walk reads, as the file holds them now.
+    std::vector<uint8_t> chunk(64 * 1024);
+    Sha256 units;
+    const uint64_t end = trusted.headerLength + 8 * record.unitCount;
+    for (uint64_t at = trusted.headerLength; at < end; at += chunk.size()) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(chunk.size(), end - at));
+        SetLastError(0);
+        const size_t got = work.files->ReadAt(trusted.file, chunk.data(), count, at);
+        if (got != count) return LastError() != 0 ? Binding::Unreadable : Binding::OtherPassword;
+        units.Update(chunk.data(), count);
+    }
+    return SameDigest(units.Final(), record.unitsDigest) ? Binding::Holds : Binding::OtherPassword;
 }
 
 bool IsOwnSideFile(EncDecWork& work, const std::u16string& name, uint32_t fileOwner) {

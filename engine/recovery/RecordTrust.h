@@ -7,10 +7,18 @@
 // whole and describes a job this program runs
 // (InPlacePlan.h). Anything else (a file another user planted in a shared folder, a FIFO, a
 // folder, a damaged record) is left alone: it never changes a file and never blocks a job.
+//
+// On a file system without owners of its own (exFAT, NTFS or FAT mounted with one owner for
+// every file, in a folder others may write) the owner rule cannot tell who wrote a record. So a
+// record is also bound to its job's password (RecordKey.h): one a job acts on must carry the tag
+// its password makes (BindingOf). A tag made with another password cannot be told from a record
+// of the user's own job under a wrong password, so it is refused as a wrong password is: nothing
+// is changed, and the job does not run over a file whose interrupted job it may describe.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "job/JobRecords.h"
 #include "recovery/RecoveryRecord.h"
@@ -36,6 +44,7 @@ struct TrustedRecord {
     FileHandle file;
     RecoveryRecord record;
     size_t headerLength = 0;
+    std::vector<uint8_t> header;  // the header's bytes as they were decoded
 };
 
 enum class RecordCheck { Absent, Trusted, Ignored, Failed };
@@ -47,6 +56,15 @@ enum class RecordCheck { Absent, Trusted, Ignored, Failed };
 // whose interrupted job it may describe.
 RecordCheck CheckRecord(EncDecWork& work, const std::u16string& name,
                         const WorkFileAccess& workFile, TrustedRecord& found);
+
+// Whether a trusted record is bound to the job's password (the option's): Holds for a
+// version-2 record whose tag the password's key makes and whose unit checksums, as its file
+// holds them, have the SHA-256 its header names, and for a version-1 record of an earlier
+// release, which has no tag and is trusted on the rule above alone; OtherPassword for any other
+// (made with another password, or by someone who does not hold it, or damaged); Unreadable
+// (LastError set) when its unit checksums could not be read.
+enum class Binding { Holds, OtherPassword, Unreadable };
+Binding BindingOf(EncDecWork& work, const TrustedRecord& trusted);
 
 // Whether a side file under `name` (a record being written, a record of a job that may be
 // cut off) is this user's own: a regular file, not a link, that TrustedOwner allows. Only such a

@@ -223,6 +223,15 @@ int Finish(CEncDec& engine, EncDecWork& work, const Subject& subject, Found& fou
         (found.name != record.nameBefore && found.name != record.nameAfter)) {
         return Refuse(work, msg::kRecoveryRecordMismatch);
     }
+    // A record not made with this job's password is refused as a wrong password is: a record of
+    // the user's own job under a wrong password looks the same as one made by someone else.
+    switch (BindingOf(work, now)) {
+        case Binding::Holds: break;
+        case Binding::OtherPassword: return Refuse(work, msg::kRecoveryUnverifiable);
+        case Binding::Unreadable:
+            engine.ioError = LastError();
+            return Refuse(work, msg::kRecoveryRecordUnreadable);
+    }
     const JobStage stage = StageOf(*work.files, record, file, found.name);
     if (stage == JobStage::Unknown) return Refuse(work, msg::kRecoveryRecordMismatch);
     const bool after = stage == JobStage::After;

@@ -3,7 +3,8 @@
 // NAME.vnv, under NAME, so it is found whichever name the file has. A file whose job had made
 // its move (or, without a move, its cut) is brought to the state after the job; any other to
 // the state before it (RecoveryWalk.h). Recovery needs the password the job had (nothing for
-// the default key); a wrong one is detected and changes nothing.
+// the default key); a wrong one, or a record that password did not make (RecordTrust.h), is
+// detected and changes nothing.
 #pragma once
 
 #include "job/JobRecords.h"

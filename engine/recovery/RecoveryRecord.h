@@ -8,7 +8,7 @@
 //
 //   offset  size
 //   0       8     "VARNOKRR"
-//   8       4     format version, 1
+//   8       4     format version, 2 (1: an earlier release's, below)
 //   12      4     header length H (everything up to the unit checksums)
 //   16      4     job kind: 0 scramble, 1 restore
 //   20      4     method (-1 to 3)
@@ -23,7 +23,12 @@
 //   78      2     length of the name after the job (b)
 //   80      2     length of the end bytes (t, at most 32)
 //   82      6     zero
-//   88      24*R  runs: first region's offset, step between regions, number of regions
+//   88      32    SHA-256 of the unit checksums as stored (the 8*U bytes from H)
+//   120     32    tag: HMAC-SHA-256 under the job's record key (RecordKey.h) of bytes 0 to
+//                 H - 8, these 32 bytes taken as zeros. It covers every field, the end bytes
+//                 and, through the SHA-256 above, the unit checksums: only someone who holds
+//                 the job's password can make a record that a job with that password acts on.
+//   152     24*R  runs: first region's offset, step between regions, number of regions
 //   ...     a     name before (the file name only; the folder is the record's)
 //   ...     b     name after (equal to the name before when the job does not move the file)
 //   ...     t     end bytes: a scramble's trailer, appended at the size before; or the bytes a
@@ -33,13 +38,22 @@
 //
 // The regions are taken in the order the job rewrites them, which is also the order of the
 // chain: the first is combined with the key stream, each later one with the one before.
+//
+// Version 1, which earlier releases wrote, has neither the SHA-256 nor the tag: its runs start
+// at offset 88, and the rest follows as above. A job writes only version 2; a version-1 record
+// of an interrupted job is still read and finished, so that no half-done file is left behind by
+// an upgrade, and nothing but the rule of who owns it (RecordTrust.h) vouches for it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "format/Sha256.h"
+
 namespace varnok {
+
+class RecordKey;
 
 struct RegionRun {
     uint64_t first = 0;  // file offset of the first region
@@ -47,8 +61,12 @@ struct RegionRun {
     uint64_t count = 0;  // regions in the run
 };
 
+inline constexpr uint32_t kRecordVersion = 2;
+inline constexpr uint32_t kRecordEarlierVersion = 1;
+
 struct RecoveryRecord {
-    int32_t kind = 0;  // kScramble or kRestore
+    uint32_t version = kRecordVersion;  // as read; a job writes only kRecordVersion
+    int32_t kind = 0;                   // kScramble or kRestore
     int32_t method = 0;
     uint64_t blockLength = 0;
     uint64_t sizeBefore = 0;
@@ -60,6 +78,8 @@ struct RecoveryRecord {
     std::u16string nameBefore;
     std::u16string nameAfter;
     std::vector<uint8_t> endBytes;
+    Sha256Digest unitsDigest{};  // version 2; see the layout
+    Sha256Digest tag{};          // version 2, as read
 
     // Whether the job moves the file to another name; its end then shows by the name.
     bool Moves() const { return nameBefore != nameAfter; }
@@ -71,7 +91,8 @@ struct RecoveryRecord {
     bool RegionAt(uint64_t offset, uint64_t& index) const;
 };
 
-inline constexpr size_t kRecordFixedHeader = 88;
+inline constexpr size_t kRecordEarlierFixedHeader = 88;  // version 1
+inline constexpr size_t kRecordFixedHeader = 152;
 inline constexpr size_t kRecordRunBytes = 24;
 inline constexpr size_t kRecordMaxRuns = 4;
 inline constexpr size_t kRecordMaxNameBytes = 255;
@@ -86,13 +107,21 @@ inline constexpr size_t kRecordLongestHeader = kRecordFixedHeader +
 // of the job (overlapping, past the content, too many).
 bool CountUnits(const RecoveryRecord& record, uint64_t& units);
 
-// The header bytes for a record (unitCount and unitsChecksum as they stand).
-std::vector<uint8_t> EncodeRecordHeader(const RecoveryRecord& record);
+// The length H of the header a job writes for the record.
+size_t RecordHeaderLength(const RecoveryRecord& record);
 
-// Reads a header from untrusted bytes (at least the first `size` bytes of a record file):
-// the magic, version, lengths, fields, their consistency and the header checksum. Returns
-// false for anything else; `headerLength` is H on success.
+// The header bytes a job writes for a record, in the current version (unitCount,
+// unitsChecksum and unitsDigest as they stand), with its tag under `key`.
+std::vector<uint8_t> EncodeRecordHeader(const RecoveryRecord& record, const RecordKey& key);
+
+// Reads a header of either version from untrusted bytes (at least the first `size` bytes of a
+// record file): the magic, version, lengths, fields, their consistency and the header checksum.
+// Returns false for anything else; `headerLength` is H on success. The tag is read, not checked.
 bool DecodeRecordHeader(const uint8_t* bytes, size_t size, RecoveryRecord& record,
                         size_t& headerLength);
+
+// Whether a decoded version-2 header (its first `headerLength` bytes) carries the tag `key`
+// makes. The unit checksums are checked against its SHA-256 apart (RecordTrust.h).
+bool RecordTagHolds(const uint8_t* header, size_t headerLength, const RecordKey& key);
 
 }  // namespace varnok

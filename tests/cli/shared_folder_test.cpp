@@ -15,12 +15,14 @@
 #include <string>
 
 #include "CliProcess.h"
+#include "EarlierRecord.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "OtherUser.h"
 #include "Process.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
+#include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
 
@@ -61,8 +63,9 @@ Bytes CraftedRecord(uint64_t id, uint64_t size, const std::u16string& name) {
     record.nameBefore = record.nameAfter = name;
     record.endBytes.assign(32, 'X');
     CountUnits(record, record.unitCount);
-    const std::vector<uint8_t> header = EncodeRecordHeader(record);
-    return Bytes(header.begin(), header.end());
+    // In the layout of that release, which has no tag.
+    const std::vector<uint8_t> header = EncodeRecordHeader(record, RecordKey(u""));
+    return EarlierReleaseRecord(Bytes(header.begin(), header.end()));
 }
 
 class SharedFolder : public ::testing::Test {

@@ -3,7 +3,8 @@
 // without a symbolic link, with one name, writable by its owner alone, whose fields describe
 // exactly a job of this program. Anything else under a record's name is left alone with a note
 // naming it: it never changes the file and never blocks the user's own job, which then keeps
-// its record under a name of its own.
+// its record under a name of its own. A record must also carry the tag the job's password makes;
+// one that does not is refused as a wrong password is, and changes nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,26 +14,29 @@
 #include <functional>
 #include <string>
 
+#include "EarlierRecord.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "InPlaceScenarios.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
 #include "recovery/InPlacePlan.h"
+#include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
 
-// A record decoded, changed and encoded again (its header checksum made right), the unit
-// checksums behind it kept.
-Bytes Rewritten(const Bytes& record, const std::function<void(RecoveryRecord&)>& change) {
+// A record decoded, changed and encoded again (its header checksum made right, its tag made
+// with `password`), the unit checksums behind it kept.
+Bytes Rewritten(const Bytes& record, const std::function<void(RecoveryRecord&)>& change,
+                const std::u16string& password) {
     RecoveryRecord decoded;
     size_t length = 0;
     EXPECT_TRUE(DecodeRecordHeader(record.data(), record.size(), decoded, length));
     change(decoded);
-    const std::vector<uint8_t> header = EncodeRecordHeader(decoded);
+    const std::vector<uint8_t> header = EncodeRecordHeader(decoded, RecordKey(password));
     Bytes out(header.begin(), header.end());
     out.insert(out.end(), record.begin() + static_cast<std::ptrdiff_t>(length), record.end());
     return out;
@@ -44,9 +48,16 @@ class PlantedRecords : public ::testing::Test {
 protected:
     void SetUp() override {
         scenario = MakeInPlaceScenario("Method3Scramble");
+        Interrupt(scenario.password);
+    }
+    // A scramble with `password` interrupted afresh, from the file as it was.
+    void Interrupt(const std::u16string& password) {
+        std::remove(Record().c_str());
         WriteFile(Work(), scenario.before);
         FaultyFiles failing(Fault{OpKind::Write, 30, FaultMode::Eio, true});
-        ASSERT_EQ(RunJob(Work(), JobWith(kScramble, &failing)).result, 0);
+        JobSetup setup = JobWith(kScramble, &failing);
+        setup.password = password;
+        ASSERT_EQ(RunJob(Work(), setup).result, 0);
         ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
         record = ReadFile(Record());
         middle = ReadFile(Work());
@@ -150,20 +161,97 @@ TEST_F(PlantedRecords, ARecordOfNoJobThisProgramRunsIsLeftAlone) {
          }},
     };
     for (const Case& c : cases) {
-        WriteFile(Record(), Rewritten(record, [&](RecoveryRecord& r) {
-                      c.change(r);
-                      CountUnits(r, r.unitCount);
-                  }));
+        WriteFile(Record(), Rewritten(
+                                record,
+                                [&](RecoveryRecord& r) {
+                                    c.change(r);
+                                    CountUnits(r, r.unitCount);
+                                },
+                                scenario.password));
         ExpectLeftAlone(msg::kSideFileNotARecord, c.what);
     }
     // A trailer of the right shape whose checksum is not that of the blocks before the job:
     // every unit is in one state or the other, so the password is right, but no scramble wrote
     // those bytes.
-    WriteFile(Record(), Rewritten(record, [](RecoveryRecord& r) {
-                  r.endBytes[16] = r.endBytes[16] == '0' ? '1' : '0';
-              }));
+    WriteFile(
+        Record(),
+        Rewritten(
+            record, [](RecoveryRecord& r) { r.endBytes[16] = r.endBytes[16] == '0' ? '1' : '0'; },
+            scenario.password));
     ExpectLeftAlone(msg::kSideFileNotARecord, "a trailer that carries another checksum");
     ExpectRolledBackWith(record);
+}
+
+// A record is acted on only when the job's password made it: its tag binds it to the job, so
+// that on a drive without owners of its own a record planted by someone without the password
+// changes nothing. A tag made with another password cannot be told from a wrong password, and is
+// refused as one is. A record of an earlier release has no tag and is still finished on the
+// owner rule alone, so that an upgrade never leaves a half-done file; with the default key
+// anyone can make the tag, and the owner rule alone decides.
+TEST_F(PlantedRecords, OnlyARecordMadeWithTheJobsPasswordIsActedOn) {
+    enum class Outcome { RolledBack, Refused, LeftAlone };
+    const auto own = [](const Bytes& r) { return r; };
+    struct Case {
+        const char* what;
+        std::u16string password;                   // the interrupted job's, and the recovery's
+        std::function<Bytes(const Bytes&)> plant;  // from the record the job wrote
+        mode_t mode;
+        Outcome outcome;
+        const char16_t* reason;  // LeftAlone: the note's
+    };
+    const Case cases[] = {
+        {"its own record", u"pw", own, 0600, Outcome::RolledBack, nullptr},
+        {"its own record, tagged with another password", u"pw",
+         [](const Bytes& r) {
+             return Rewritten(
+                 r, [](RecoveryRecord&) {}, u"other");
+         },
+         0600, Outcome::Refused, nullptr},
+        {"its own record, tagged with the default key", u"pw",
+         [](const Bytes& r) {
+             return Rewritten(
+                 r, [](RecoveryRecord&) {}, u"");
+         },
+         0600, Outcome::Refused, nullptr},
+        {"its own record as an earlier release wrote it", u"pw", EarlierReleaseRecord, 0600,
+         Outcome::RolledBack, nullptr},
+        {"default key: its own record", u"", own, 0600, Outcome::RolledBack, nullptr},
+        {"default key: its own record, writable by its group", u"", own, 0620, Outcome::LeftAlone,
+         msg::kSideFileWritableByOthers},
+    };
+    for (const Case& c : cases) {
+        Interrupt(c.password);
+        // Jobs write only the current version.
+        EXPECT_EQ(RecordVersionOf(record), kRecordVersion) << c.what;
+        std::remove(Record().c_str());
+        WriteFile(Record(), c.plant(record));
+        ASSERT_EQ(chmod(Record().c_str(), c.mode), 0) << c.what;
+        const auto before = Snapshot(dir.path());
+        const JobSetup setup{.kind = kScramble, .password = c.password};
+        const JobResult recovered = RunRecover(Work(), setup);
+        switch (c.outcome) {
+            case Outcome::RolledBack:
+                EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack) << c.what;
+                EXPECT_EQ(ReadFile(Work()), scenario.before) << c.what;
+                EXPECT_FALSE(Exists(Record())) << c.what;
+                break;
+            case Outcome::Refused: {
+                EXPECT_EQ(recovered.result, 0) << c.what;
+                EXPECT_EQ(recovered.text, msg::kRecoveryUnverifiable) << c.what;
+                EXPECT_TRUE(Snapshot(dir.path()) == before) << c.what;
+                // A job with that password does not run over the file either.
+                const JobResult job = RunJob(Work(), setup);
+                EXPECT_EQ(job.text, msg::kRecoveryUnverifiable) << c.what;
+                EXPECT_TRUE(Snapshot(dir.path()) == before) << c.what;
+                break;
+            }
+            case Outcome::LeftAlone:
+                EXPECT_EQ(recovered.text, msg::kRecoveryNone) << c.what;
+                EXPECT_EQ(recovered.notes, NoteOn(Record(), c.reason)) << c.what;
+                EXPECT_TRUE(Snapshot(dir.path()) == before) << c.what;
+                break;
+        }
+    }
 }
 
 TEST_F(PlantedRecords, SomethingElseUnderARecordsNameNeverBlocksAJob) {

@@ -11,11 +11,14 @@
 #include <string>
 
 #include "CrashStates.h"
+#include "EarlierRecord.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
 #include "InPlaceScenarios.h"
 #include "TestFiles.h"
+#include "format/LittleEndian.h"
 #include "job/Messages.h"
+#include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
 #include "recovery/UnitChecksums.h"
@@ -59,12 +62,14 @@ RecoveryRecord SampleRecord() {
 TEST(RecoveryRecord, HeaderRoundTripAndEveryDamagedByteIsRefused) {
     const RecoveryRecord record = SampleRecord();
     EXPECT_EQ(record.unitCount, 20'000u + 20'001u);
-    const std::vector<uint8_t> header = EncodeRecordHeader(record);
+    const RecordKey key(u"pw");
+    const std::vector<uint8_t> header = EncodeRecordHeader(record, key);
     RecoveryRecord read;
     size_t length = 0;
     ASSERT_TRUE(DecodeRecordHeader(header.data(), header.size(), read, length));
     EXPECT_EQ(length, header.size());
-    EXPECT_EQ(EncodeRecordHeader(read), header);
+    EXPECT_EQ(read.version, kRecordVersion);
+    EXPECT_EQ(EncodeRecordHeader(read, key), header);
     EXPECT_FALSE(DecodeRecordHeader(header.data(), header.size() - 1, read, length));
     for (size_t i = 0; i < header.size(); ++i) {
         std::vector<uint8_t> damaged = header;
@@ -90,11 +95,64 @@ TEST(RecoveryRecord, FieldsThatNoJobWritesAreRefused) {
     for (const Case& c : cases) {
         RecoveryRecord record = SampleRecord();
         c.change(record);
-        const std::vector<uint8_t> header = EncodeRecordHeader(record);
+        const std::vector<uint8_t> header = EncodeRecordHeader(record, RecordKey(u""));
         RecoveryRecord read;
         size_t length = 0;
         EXPECT_FALSE(DecodeRecordHeader(header.data(), header.size(), read, length)) << c.what;
     }
+}
+
+// The tag holds under the key of the password it was made with and no other, and covers every
+// byte of the header but its own checksum: a header changed anywhere and its checksum made right
+// again (as anyone can) no longer carries its tag.
+TEST(RecoveryRecord, TheTagHoldsOnlyForItsPasswordAndItsBytes) {
+    RecoveryRecord record = SampleRecord();
+    record.unitsDigest.fill(0x5A);
+    const std::vector<uint8_t> header = EncodeRecordHeader(record, RecordKey(u"pw"));
+    struct Case {
+        const char* what;
+        std::u16string password;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"its password", u"pw", true},
+        {"another password", u"pX", false},
+        {"the default key", u"", false},
+        {"its password and a NUL", std::u16string(u"pw\0", 3), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RecordTagHolds(header.data(), header.size(), RecordKey(c.password)), c.holds)
+            << c.what;
+    }
+    const RecordKey key(u"pw");
+    for (size_t i = 0; i + 8 < header.size(); ++i) {
+        Bytes changed(header.begin(), header.end());
+        changed[i] ^= 0x01;
+        StoreLittleEndian(changed.data() + changed.size() - 8,
+                          UnitChecksum(changed.data(), changed.size() - 8));
+        EXPECT_FALSE(RecordTagHolds(changed.data(), changed.size(), key)) << i;
+    }
+}
+
+TEST(RecoveryRecord, AnEarlierReleasesHeaderIsStillRead) {
+    const RecoveryRecord record = SampleRecord();
+    const std::vector<uint8_t> header = EncodeRecordHeader(record, RecordKey(u"pw"));
+    Bytes file(header.begin(), header.end());
+    file.resize(file.size() + 16, 0xEE);  // two unit checksums behind it
+    const Bytes earlier = EarlierReleaseRecord(file);
+    ASSERT_EQ(RecordVersionOf(earlier), kRecordEarlierVersion);
+    RecoveryRecord read;
+    size_t length = 0;
+    ASSERT_TRUE(DecodeRecordHeader(earlier.data(), earlier.size(), read, length));
+    EXPECT_EQ(length, header.size() - 64);
+    EXPECT_EQ(read.version, kRecordEarlierVersion);
+    EXPECT_EQ(EncodeRecordHeader(read, RecordKey(u"pw")).size(), header.size());
+    EXPECT_EQ(read.nameAfter, record.nameAfter);
+    EXPECT_EQ(read.endBytes, record.endBytes);
+    EXPECT_EQ(read.unitCount, record.unitCount);
+    EXPECT_EQ(read.runs.size(), record.runs.size());
+    EXPECT_EQ(Bytes(earlier.begin() + static_cast<std::ptrdiff_t>(length), earlier.end()),
+              Bytes(16, 0xEE));
 }
 
 // A file left in the middle of an in-place job: the job failed at a write and every write after
