@@ -15,9 +15,9 @@ constexpr size_t kAddedBytes = 64;
 
 Bytes EarlierReleaseRecord(const Bytes& record) {
     const size_t length = static_cast<size_t>(LoadLittleEndian(record.data() + 12, 4));
-    Bytes earlier(record.begin(), record.begin() + kAddedAt);
-    earlier.insert(earlier.end(), record.begin() + kAddedAt + kAddedBytes,
-                   record.begin() + static_cast<std::ptrdiff_t>(length) - 8);
+    // The header and runs without their own checksum, less what version 2 added.
+    Bytes earlier(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(length) - 8);
+    earlier.erase(earlier.begin() + kAddedAt, earlier.begin() + kAddedAt + kAddedBytes);
     StoreLittleEndian(earlier.data() + 8, 1, 4);
     StoreLittleEndian(earlier.data() + 12, earlier.size() + 8, 4);
     uint8_t checksum[8];
