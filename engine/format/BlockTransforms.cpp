@@ -217,9 +217,10 @@ bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw, uint8_t* units, uint6
 
 int TransformBlockForward(CEncDec&, EncDecWork& work) { return ScrambleBlockAt(work, true); }
 
-int TransformBlockBack(CEncDec&, EncDecWork& work, int checkOnly) {
+int TransformBlockBack(CEncDec&, EncDecWork& work, int checkOnly, const ReadCheck& readCheck) {
     RestoreStep step;
     step.checkOnly = checkOnly != 0;
+    step.readCheck = readCheck;
     return RestoreBlockAt(work, step) ? 1 : 0;
 }
 

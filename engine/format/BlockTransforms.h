@@ -62,8 +62,9 @@ bool CheckBlockAt(EncDecWork& work, uint32_t& previousRaw, uint8_t* units = null
 int TransformBlockForward(CEncDec& engine, EncDecWork& work);
 
 // Restores the block at the output's position (in memory only when checking), chaining through
-// the buffer chainToggle names (see RestoreBlockAt).
-int TransformBlockBack(CEncDec& engine, EncDecWork& work, int checkOnly);
+// the buffer chainToggle names (see RestoreBlockAt), asking `readCheck` of every chunk read.
+int TransformBlockBack(CEncDec& engine, EncDecWork& work, int checkOnly,
+                       const ReadCheck& readCheck = {});
 
 // Keeps the scrambled block in the free chain buffer, XORs the block with the previous chain
 // value, adds it to the checksum and flips the chain. Used by the strided layouts, whose

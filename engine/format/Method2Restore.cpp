@@ -32,12 +32,14 @@ int RestoreMethod2(CEncDec& engine, EncDecWork& work, int checkOnly) {
         (work.inPlace && !work.inPlace->SizeHolds(size))) {
         return MethodFailed(work);
     }
+    // In place each chunk is compared with what the check pass read before it is written.
+    const ReadCheck asRecorded = checkOnly ? ReadCheck() : AsRecorded(work);
     if (!work.files->Seek(output, 0, Origin::Begin) ||
-        TransformBlockBack(engine, work, checkOnly) != 1) {
+        TransformBlockBack(engine, work, checkOnly, asRecorded) != 1) {
         return MethodFailed(work);
     }
     if (!work.files->Seek(output, static_cast<int64_t>(size - blockAndStamp), Origin::Begin) ||
-        TransformBlockBack(engine, work, checkOnly) != 1) {
+        TransformBlockBack(engine, work, checkOnly, asRecorded) != 1) {
         return MethodFailed(work);
     }
 

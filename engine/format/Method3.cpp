@@ -53,9 +53,8 @@ bool TransformEnds(CEncDec& engine, EncDecWork& work, uint64_t behind, bool copi
     return true;
 }
 
-// In place, from the check pass on: every chunk the writing pass reads must be what the job
-// read when it began, as its recovery record holds it, before anything made from it is
-// written. Empty for a new output and for the check pass's draft.
+}  // namespace
+
 ReadCheck AsRecorded(EncDecWork& work) {
     InPlaceJob* job = work.inPlace && !work.inPlace->Drafting() ? work.inPlace.get() : nullptr;
     if (!job) return {};
@@ -63,8 +62,6 @@ ReadCheck AsRecorded(EncDecWork& work) {
         return job->AsRecorded(work, offset, bytes, count);
     };
 }
-
-}  // namespace
 
 int MethodFailed(EncDecWork& work) {
     work.inputHandle = work.outputHandle = nullptr;

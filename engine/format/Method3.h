@@ -10,6 +10,7 @@
 // Without overwrite the work file is only read and the output holds the result.
 #pragma once
 
+#include "format/BlockTransforms.h"
 #include "job/JobRecords.h"
 
 namespace varnok {
@@ -30,5 +31,10 @@ int MethodFailed(EncDecWork& work);
 // through dataBuffer otherwise), reporting progress against denominator before each chunk.
 // Returns false on a short read or write.
 bool CopyWholeFile(CEncDec& engine, EncDecWork& work, uint64_t denominator);
+
+// In place, from the check pass on: every chunk a writing pass reads must be what the job read
+// when it began, as its recovery record holds it, before anything made from it is written
+// (InPlaceJob::AsRecorded). Empty for a new output and for the check pass's draft.
+ReadCheck AsRecorded(EncDecWork& work);
 
 }  // namespace varnok
