@@ -234,8 +234,12 @@ void SetDoneText(EncDecWork& work, int flag) {
 }
 
 int ProcessFile(CEncDec& engine, EncDecWork& work) {
-    work.files->ClearFailure();
     engine.ioError = 0;
+    // The output's folder before anything else: the job writes into the folder that stands at
+    // its path now, whatever stands there later.
+    OpenOutputFolder(work);
+    // A folder that could not be opened fails the job only once a pass needs it.
+    work.files->ClearFailure();
     if (!FinishInterruptedJob(engine, work)) return 0;
     return RunPasses(engine, work);
 }
