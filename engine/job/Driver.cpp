@@ -66,6 +66,19 @@ const char16_t* MethodFailureText(int32_t kind) {
     }
 }
 
+// The text of an in-place pass that could not begin. A record this user may not create beside
+// the file (a folder it may not write) keeps the file from being worked on in place as surely
+// as a file it may not open for writing: it fails as that open does, with the system's code.
+std::u16string NotBegunText(CEncDec& engine, EncDecWork& work, const InPlaceJob::NotBegun& why) {
+    if (why.changed) return msg::kFileChangedMeanwhile;
+    if (why.recordError == EACCES || why.recordError == EPERM) {
+        engine.lastError = static_cast<uint32_t>(why.recordError);
+        engine.ioError = why.recordError;
+        return FormatMessageText(msg::kCannotOpen, why.recordError);
+    }
+    return FormatMessageText(MethodFailureText(work.kind), 0);
+}
+
 int RunPass(CEncDec& engine, EncDecWork& work) {
     if (!PrepareJob(engine, work)) return 0;
     SetMethodParams(work);
@@ -188,13 +201,9 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
                     engine.ioError = ENOSPC;
                     return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), 0));
                 }
-                bool changed = false;
-                work.inPlace = InPlaceJob::Begin(work, changed);
-                if (!work.inPlace) {
-                    return FailPieces(work,
-                                      changed ? std::u16string(msg::kFileChangedMeanwhile)
-                                              : FormatMessageText(MethodFailureText(work.kind), 0));
-                }
+                InPlaceJob::NotBegun why;
+                work.inPlace = InPlaceJob::Begin(work, why);
+                if (!work.inPlace) return FailPieces(work, NotBegunText(engine, work, why));
             } else {
                 FileHandle& output = work.outputHandles[0];
                 output = Retried(engine, [&] { return CreateTempOutput(work); });
@@ -209,6 +218,9 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
 
         const int result = RunMethod(engine, work);
         if (result != 1) {
+            // The check before a restore in place fails as surely on blocks another program
+            // wrote while it read them as on a wrong password: the file's stamp tells which.
+            if (work.inPlace && work.inPlace->Drafting()) work.inPlace->NoteChangeSinceDraft(input);
             if (work.inPlace && work.inPlace->ChangedByOthers()) {
                 return FailPieces(work, msg::kFileChangedMeanwhile);
             }
