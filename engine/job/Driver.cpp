@@ -75,6 +75,19 @@ const char16_t* MethodFailureText(int32_t kind) {
     }
 }
 
+// The text of an in-place pass that could not begin. A record this user may not create beside
+// the file (a folder it may not write) keeps the file from being worked on in place as surely
+// as a file it may not open for writing: it fails as that open does, with the system's code.
+std::u16string NotBegunText(CEncDec& engine, EncDecWork& work, const InPlaceJob::NotBegun& why) {
+    if (why.changed) return msg::kFileChangedMeanwhile;
+    if (why.recordError == EACCES || why.recordError == EPERM) {
+        engine.lastError = static_cast<uint32_t>(why.recordError);
+        engine.ioError = why.recordError;
+        return FormatMessageText(msg::kCannotOpen, why.recordError);
+    }
+    return FormatMessageText(MethodFailureText(work.kind), 0);
+}
+
 int RunPass(CEncDec& engine, EncDecWork& work) {
     if (!PrepareJob(engine, work)) return 0;
     SetMethodParams(work);
@@ -205,13 +218,9 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
                     engine.ioError = ENOSPC;
                     return FailPieces(work, FormatMessageText(MethodFailureText(work.kind), 0));
                 }
-                bool changed = false;
-                work.inPlace = InPlaceJob::Begin(work, changed);
-                if (!work.inPlace) {
-                    return FailPieces(work,
-                                      changed ? std::u16string(msg::kFileChangedMeanwhile)
-                                              : FormatMessageText(MethodFailureText(work.kind), 0));
-                }
+                InPlaceJob::NotBegun why;
+                work.inPlace = InPlaceJob::Begin(work, why);
+                if (!work.inPlace) return FailPieces(work, NotBegunText(engine, work, why));
             } else {
                 FileHandle& output = work.outputHandles[0];
                 output = Retried(engine, [&] { return CreateTempOutput(work); });
@@ -257,8 +266,12 @@ void SetDoneText(EncDecWork& work, int flag) {
 }
 
 int ProcessFile(CEncDec& engine, EncDecWork& work) {
-    work.files->ClearFailure();
     engine.ioError = 0;
+    // The output's folder before anything else: the job writes into the folder that stands at
+    // its path now, whatever stands there later.
+    OpenOutputFolder(work);
+    // A folder that could not be opened fails the job only once a pass needs it.
+    work.files->ClearFailure();
     if (!FinishInterruptedJob(engine, work)) return 0;
     return RunPasses(engine, work);
 }

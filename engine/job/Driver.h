@@ -26,7 +26,9 @@ namespace varnok {
 // steps (InPlaceJob.h) hook in where marked [in place]; a new output (OutputFile.h) where
 // marked [new output]:
 //
-//   0. FinishInterruptedJob (Recovery.h): an in-place job of this file that was cut off is
+//   0. OpenOutputFolder (Naming.h): a job that writes into the option's output folder opens
+//      it, once; everything the job does there is done in that open folder. Then
+//      FinishInterruptedJob (Recovery.h): an in-place job of this file that was cut off is
 //      finished or rolled back first; recoveryText says which.
 //   1. First pass, option.kind scramble (a scramble) or check (a restore or a check).
 //        check before a method-3 restore [in place]: InPlaceJob::Draft starts the record and

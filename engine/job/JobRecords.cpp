@@ -82,6 +82,7 @@ void EncDecWork::Clear() {
     newOutput = NewOutput();
     folder = platform::Folder();
     outputFolder = platform::Folder();
+    outputFolderError = 0;
     recoveryText.clear();
     notes.clear();
 }

@@ -225,13 +225,19 @@ struct EncDecWork {
     // The folder of workPath, opened once when the job begins: every name of the job's work
     // file, its pieces, its recovery record and its new name is looked up in it (Folder.h).
     platform::Folder folder;
-    // The folder of a new output, opened once when the job creates it.
+    // The folder a new output goes to, opened once: the option's output folder when the job
+    // begins (OpenOutputFolder, Naming.h), or the work folder's own handle when the output goes
+    // beside the work file. Every name of the output is looked up, created, moved and removed
+    // in it, and it is what is synced.
     platform::Folder outputFolder;
     // Each piece as the check pass before a restore opened it, and whether a pass found that
     // another program changed the file since (the restore's blocks no longer give the checksum
     // the check verified): the job then says so, whatever failed.
     std::vector<platform::FileStamp> checkedStamps;
     bool changedMeanwhile = false;
+    // Why the option's output folder could not be opened when the job began (0: it was, or
+    // the job does not write there).
+    int outputFolderError = 0;
     // The in-place job under way, with its recovery record (InPlaceJob.h); null when none.
     InPlaceJobPtr inPlace;
     // The new output this job writes (OutputFile.h): its temporary name while it is being

@@ -154,6 +154,26 @@ int FindPieces(EncDecWork& work) {
     return 1;
 }
 
+bool OutputBesideWorkFile(const EncDecWork& work, int32_t kind) {
+    return kind == kCheck || work.overwrite || work.sameFolder;
+}
+
+void OpenOutputFolder(EncDecWork& work) {
+    work.outputFolder = platform::Folder();
+    work.outputFolderError = 0;
+    const EncDecOption& option = *work.option;
+    if (option.kind == kCheck || option.overwrite || option.sameFolder) return;
+    std::u16string path = option.outputFolder;
+    // No folder chosen: there is no folder at an empty path.
+    if (path.empty()) {
+        work.outputFolderError = ENOENT;
+        return;
+    }
+    if (path.back() != u'/') path += u'/';
+    work.outputFolder = work.files->OpenFolder(path);
+    if (!work.outputFolder.IsOpen()) work.outputFolderError = platform::LastError();
+}
+
 namespace {
 
 // The folder part of an output path for the pass, or false with the refusal written.
@@ -163,16 +183,12 @@ bool OutputLocation(CEncDec& engine, EncDecWork& work, bool inWorkFolder, std::u
         out = parts.folder + parts.baseName;
         return true;
     }
-    const std::u16string& folder = work.option->outputFolder;
-    platform::Attributes attributes;
-    if (!platform::GetAttributes(folder, attributes) || !attributes.isFolder) {
-        engine.lastError = attributes.exists ? ENOTDIR : platform::LastError();
+    if (!work.outputFolder.IsOpen()) {
+        engine.lastError = static_cast<uint32_t>(work.outputFolderError);
         SetResultText(work, FormatMessageText(msg::kBadOutputFolder, engine.lastError));
         return false;
     }
-    out = folder;
-    if (out.empty() || out.back() != u'/') out += u'/';
-    out += parts.baseName;
+    out = work.outputFolder.path() + parts.baseName;
     return true;
 }
 
@@ -189,8 +205,7 @@ std::u16string OutputEnding(const EncDecWork& work, int32_t kind) {
 }
 
 bool BuildOutputPath(CEncDec& engine, EncDecWork& work, int32_t kind, std::u16string& out) {
-    const bool inWorkFolder = kind == kCheck || work.overwrite || work.sameFolder;
-    if (!OutputLocation(engine, work, inWorkFolder, out)) return false;
+    if (!OutputLocation(engine, work, OutputBesideWorkFile(work, kind), out)) return false;
     out += OutputEnding(work, kind);
     if (!FitsPathField(out)) {
         SetResultText(work, msg::kPathTooLong);
@@ -205,31 +220,38 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
     if (!BuildOutputPath(engine, work, work.option->kind, work.outputPath)) return 0;
 
     std::u16string mustBeFree;
+    int32_t mustBeFreeKind = work.option->kind;
     if (work.method == kMethod3) {
         if (work.option->kind != kCheck) {
             mustBeFree = work.outputPath;
         } else if (work.option->firstOfTwoPasses) {
             // The check before a restore: stop now when the restore's target exists.
+            mustBeFreeKind = kRestore;
             if (!BuildOutputPath(engine, work, kRestore, mustBeFree)) return 0;
         }
     } else if (!work.overwrite && work.option->kind != kCheck) {
         mustBeFree = work.outputPath;
     }
-    if (mustBeFree.empty() || platform::NameFree(mustBeFree)) return 1;
-    const int code = platform::LastError();
-    if (code != EEXIST) {
+    if (mustBeFree.empty()) return 1;
+    // The name is looked for in the folder the output will be created in, opened once.
+    const platform::Folder& folder =
+        OutputBesideWorkFile(work, mustBeFreeKind) ? work.folder : work.outputFolder;
+    const std::u16string name = FileNameOf(mustBeFree);
+    platform::NameInfo there;
+    if (!work.files->LookUp(folder, name, false, there)) {
+        if (NothingThere()) return 1;
         // A name the file system cannot take (longer than its longest name, say): the output
         // could not be created, for that reason.
+        const int code = platform::LastError();
         engine.lastError = static_cast<uint32_t>(code);
         engine.ioError = code;
         return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
     }
     // A reservation left by a move that was cut off (NameReservation.h) is no file.
-    const platform::Folder folder = platform::OpenFolder(FolderOf(mustBeFree));
-    if (RemoveStaleReservation(folder, FileNameOf(mustBeFree))) return 1;
+    if (RemoveStaleReservation(folder, name)) return 1;
     // One whose process cannot be looked up from here is named, so that the user can tell it
     // from a file and remove it once its job is known to be over.
-    if (JudgeReservation(folder, FileNameOf(mustBeFree)) == platform::Reservation::Unjudgeable) {
+    if (JudgeReservation(folder, name) == platform::Reservation::Unjudgeable) {
         work.notes.push_back({mustBeFree, msg::kReservedInOtherNamespace});
     }
     return Refuse(work, msg::kOutputExists);

@@ -12,20 +12,19 @@ using namespace platform;
 
 namespace {
 
-// The output's folder, opened once for the job: the work file's own when the output goes
-// beside it.
-bool OpenOutputFolder(EncDecWork& work) {
-    if (work.outputFolder.IsOpen()) return true;
-    const std::u16string folder = FolderOf(work.outputPath);
-    work.outputFolder =
-        folder == work.folder.path() ? work.folder.Duplicate() : work.files->OpenFolder(folder);
+// The output's folder: the one opened when the job began (OpenOutputFolder), or the work file's
+// own when the output goes beside it. Never looked up by its path again.
+bool UseOutputFolder(EncDecWork& work) {
+    if (!work.outputFolder.IsOpen() && OutputBesideWorkFile(work, work.kind)) {
+        work.outputFolder = work.folder.Duplicate();
+    }
     return work.outputFolder.IsOpen();
 }
 
 }  // namespace
 
 FileHandle CreateTempOutput(EncDecWork& work) {
-    if (!OpenOutputFolder(work)) return FileHandle::InvalidValue();
+    if (!UseOutputFolder(work)) return FileHandle::InvalidValue();
     std::u16string name;
     FileHandle output = work.files->CreateUnique(
         work.outputFolder, TempOutputPrefix(FileNameOf(work.outputPath)), u"", name);

@@ -9,8 +9,9 @@
 namespace varnok {
 
 // Creates the output for outputPath under its temporary name (work.newOutput.tempName), in
-// the output's folder opened once for the job (work.outputFolder). It is readable and writable by
-// its owner alone until PlaceOutput gives it the permissions of the file it was made from.
+// the output's folder opened once for the job (work.outputFolder: the one OpenOutputFolder
+// opened, or the work folder's). It is readable and writable by its owner alone until
+// PlaceOutput gives it the permissions of the file it was made from.
 FileHandle CreateTempOutput(EncDecWork& work);
 
 // Syncs the complete output (entry 0 of outputHandles) and moves it to outputPath. Returns 1, or 0

@@ -116,8 +116,9 @@ void InPlaceJob::AddUnits(EncDecWork& work, const uint8_t* units, uint64_t count
     ++regionsAdded_;
 }
 
-InPlaceJobPtr InPlaceJob::Begin(EncDecWork& work, bool& changed) {
-    changed = false;
+InPlaceJobPtr InPlaceJob::Begin(EncDecWork& work, NotBegun& why) {
+    why = NotBegun();
+    bool& changed = why.changed;
     InPlaceJobPtr draft = std::move(work.inPlace);
     InPlaceJobPtr job(new InPlaceJob());
     job->file_ = std::move(work.inputHandles[0]);
@@ -134,7 +135,10 @@ InPlaceJobPtr InPlaceJob::Begin(EncDecWork& work, bool& changed) {
         // or this one written meanwhile) is restored only when it passes the check here.
         const bool otherThanChecked = draft && !(draft->draftStamp_ == now);
         if (draft) draft->DiscardTemp(work);
-        ready = ready && job->OpenRecord(work, job->plainName_, OwnerOf(job->file_));
+        if (ready && !job->OpenRecord(work, job->plainName_, OwnerOf(job->file_))) {
+            why.recordError = LastError();
+            ready = false;
+        }
         if (ready && !job->SurveyRegions(work)) {
             changed = otherThanChecked || job->changed_;
             ready = false;

@@ -56,14 +56,20 @@ public:
     uint8_t* UnitBuffer(EncDecWork& work) const;
     void AddUnits(EncDecWork& work, const uint8_t* units, uint64_t count);
 
+    // Why Begin did not begin: another program changed the file while its blocks were read,
+    // or the record could not be created (`recordError`, the system's code: a folder this user
+    // may not write, say). Neither: a failure the pass's own text tells.
+    struct NotBegun {
+        bool changed = false;
+        int recordError = 0;
+    };
     // Step 1 for the writing pass the driver is about to run on the work file it has opened
     // for writing (entry 0 of inputHandles). The job takes that handle over and points
     // inputHandle and outputHandle at it. A draft in work.inPlace is taken over when the file
     // has not changed since its check pass began (identity, size, change times); otherwise
     // the blocks are read here. Returns null when the pass must not start (nothing changed,
-    // the handle closed and both pointers null); `changed` then tells whether another program
-    // changed the file while its blocks were read.
-    static InPlaceJobPtr Begin(EncDecWork& work, bool& changed);
+    // the handle closed and both pointers null), and then says why in `why`.
+    static InPlaceJobPtr Begin(EncDecWork& work, NotBegun& why);
 
     // Step 2's guard, before anything made from bytes the method has just read is written:
     // whether the `count` bytes read at file offset `offset` (whole units of one region) are

@@ -1,7 +1,8 @@
 // The permissions of what varnok-cli makes: a new file (a scrambled copy, a restored file,
 // beside the source or in another folder) takes the source's permission bits under the umask
 // and its user attributes; a file worked on in place keeps its own; a recovery record is never
-// readable by anyone but its owner.
+// readable by anyone but its owner. A folder its user may not write takes no in-place job, and
+// the job says so with the system's reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -11,6 +12,7 @@
 
 #include "CliProcess.h"
 #include "EngineRunner.h"
+#include "OtherUser.h"
 #include "TestFiles.h"
 #include "platform/FileSystem.h"
 #include "recovery/SideFiles.h"
@@ -123,6 +125,54 @@ TEST(Permissions, RecordsAndTemporaryFilesAreTheOwnersAlone) {
         }
     }
     umask(mask);
+}
+
+TEST(Permissions, AnInPlaceJobInAFolderItsUserMayNotWriteGivesTheSystemsReason) {
+    TempDir root;
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    const std::string folder = root / "d";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    // A file to scramble (sparse: only its size matters) and a scrambled one.
+    MakeSparseFile(folder + "/a.bin", kSmallest, {}, {});
+    ASSERT_EQ(RunCli({"scramble", "--same-folder", folder + "/a.bin"}).exitCode, 0);
+    ASSERT_EQ(rename((folder + "/a.bin.vnv").c_str(), (folder + "/s.bin.vnv").c_str()), 0);
+    const auto before = Snapshot(folder);
+    // A real folder the user really may not write: as root, another user's.
+    const bool asOther = CanActAsOtherUsers();
+    if (asOther) {
+        for (const char* name : {"a.bin", "s.bin.vnv"})
+            GiveTo(folder + "/" + name, kFileOwner, 0600);
+        GiveTo(folder, kFileOwner, 0500);
+    } else {
+        ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    }
+    const auto asTheUser = [asOther] {
+        if (asOther) BecomeUser(kFileOwner);
+    };
+
+    struct Case {
+        const char* command;
+        const char* file;
+        const char* line;  // status and text
+    };
+    const Case cases[] = {
+        {"scramble", "a.bin", "failed\t작업 파일을 열 수 없습니다.(13)"},
+        {"restore", "s.bin.vnv", "failed\t작업 파일을 열 수 없습니다.(13)"},
+        {"check", "s.bin.vnv", "ok\t검사 완료 (변조방법 : 방법3)"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/" + c.file;
+        const CliRun run = RunCli({c.command, path}, "", asTheUser);
+        const bool ok = std::string(c.line).rfind("ok", 0) == 0;
+        EXPECT_EQ(run.exitCode, ok ? 0 : 1) << c.command;
+        EXPECT_EQ(run.out, std::string(c.line) + "\t" + path + "\n") << c.command;
+        if (!ok) {
+            EXPECT_NE(run.err.find(path + ": Permission denied"), std::string::npos)
+                << c.command << ": " << run.err;
+        }
+        EXPECT_TRUE(Snapshot(folder) == before) << c.command;
+    }
+    chmod(folder.c_str(), 0700);
 }
 
 }  // namespace

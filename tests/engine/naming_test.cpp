@@ -39,8 +39,14 @@ protected:
         work->workPath = U16(dir / ("d/" + workName));
         work->method = method;
         work->isPieces = isPieces;
-        work->overwrite = mode == Mode::Overwrite;
-        work->sameFolder = mode == Mode::SameFolder;
+        work->overwrite = option.overwrite = mode == Mode::Overwrite;
+        work->sameFolder = option.sameFolder = mode == Mode::SameFolder;
+        // The folders as the job opens them when it begins: the job's kind then is a restore
+        // for the check before one.
+        work->folder = platform::OpenFolder(FolderOf(work->workPath));
+        option.kind = kind == kCheck && firstOfTwoPasses ? kRestore : kind;
+        OpenOutputFolder(*work);
+        option.kind = kind;
         CEncDec engine(work.get(), nullptr);
         return MakeOutputPath(engine, *work);
     }

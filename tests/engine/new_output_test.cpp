@@ -1,9 +1,11 @@
 // Jobs that write a new file: the output is written under a hidden temporary name and takes its
 // name only once complete, never in place of anything; a job that fails leaves nothing behind,
 // so that the next one is not refused for an output that exists, and a crash at any point
-// leaves the output whole under its name or nothing there.
+// leaves the output whole under its name or nothing there. The folder the output goes to is
+// the one the job opened when it began: a folder swapped in at its path later receives nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "CrashStates.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
+#include "Meddler.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
 
@@ -200,6 +203,64 @@ TEST_F(NewOutput, TheMoveNeverReplacesAFileThatAppearedMeanwhile) {
         EXPECT_EQ(ReadFile(dir / job.output), Bytes(5, 'x')) << job.what;
         std::remove((dir / job.output).c_str());
         ExpectNothingWritten(job.what);
+    }
+}
+
+// What another user who owns the output folder's parent can put at the folder's path while a
+// job runs: a symbolic link to another folder, or another folder.
+struct FolderSwap {
+    const char* what;
+    bool link;
+};
+const FolderSwap kFolderSwaps[] = {
+    {"a link to another folder", true},
+    {"another folder", false},
+};
+
+TEST_F(NewOutput, AnOutputFolderSwappedMeanwhileReceivesNothing) {
+    std::remove((dir / "s.bin").c_str());
+    const std::string out = dir / "out";
+    const std::string moved = dir / "out.moved";
+    const std::string other = dir / "other";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    const Bytes decoy = RandomBytes(10, 72);
+    const FileSet decoys = {{"decoy", &decoy}};
+    for (const FolderSwap& swap : kFolderSwaps) {
+        for (const NewFileJob& job : kJobs) {
+            if (job.sameFolder) continue;
+            const std::string outputName = std::string(job.output).substr(4);  // after "out/"
+            const Bytes& output = job.kind == kScramble ? scrambled : plain;
+            Meddler counting(0, nullptr);
+            ASSERT_EQ(RunJob(dir / job.work, JobSetupFor(job, &counting)).result, 1) << job.what;
+            std::remove((dir / job.output).c_str());
+            // The first step opens the output folder: a swap before it is what the job finds.
+            for (uint64_t k = 2; k <= counting.Steps(); k += kStep) {
+                const std::string what = std::string(job.what) + ", the output folder swapped " +
+                                         "for " + swap.what + " before step " + std::to_string(k);
+                ReplaceFolder(other, decoys);
+                Meddler files(k, [&](JobOp) {
+                    return rename(out.c_str(), moved.c_str()) == 0 &&
+                           (swap.link ? symlink("other", out.c_str())
+                                      : rename(other.c_str(), out.c_str())) == 0;
+                });
+                const JobResult result = RunJob(dir / job.work, JobSetupFor(job, &files));
+                ASSERT_NE(files.ActedAt(), 0u) << what;
+                // The other folder, wherever it stands now, holds what it held; the output is in
+                // the folder the job opened, or the job failed and left nothing there.
+                std::string found;
+                EXPECT_TRUE(FolderHolds(swap.link ? other : out, decoys, found))
+                    << what << ": " << found;
+                const FileSet written =
+                    result.result == 1 ? FileSet{{outputName, &output}} : FileSet{};
+                EXPECT_TRUE(FolderHolds(moved, written, found))
+                    << what << " (" << U8(result.text) << "): " << found;
+
+                ASSERT_EQ(swap.link ? unlink(out.c_str()) : rename(out.c_str(), other.c_str()), 0);
+                ASSERT_EQ(rename(moved.c_str(), out.c_str()), 0);
+                ReplaceFolder(out, {});
+                ExpectNothingWritten(what);
+            }
+        }
     }
 }
 

@@ -2,9 +2,9 @@
 // through the file-service layer (Meddler.h): the job's folder swapped for a symbolic link to
 // another folder, another file put under the work file's name (an editor's save), bytes
 // appended to the file; and bytes of a block rewritten between a restore's check pass and its
-// writing pass. The job works only on the folder and the file it checked, or fails and says
-// that another program changed the file; nothing another program wrote is lost, and nothing
-// outside the job's folder is touched.
+// writing pass, or as the job begins its recovery record. The job works only on the folder and the
+// file it checked, or fails and says that another program changed the file; nothing another program
+// wrote is lost, and nothing outside the job's folder is touched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -197,63 +197,93 @@ TEST_P(OtherPrograms, BytesAppendedMeanwhileAreNeverLost) {
     }
 }
 
-// A file system through which another program rewrites bytes of the work file in place (the
-// file keeps its size) in the moment between the check pass and the restore pass: right before
-// the job opens the file for writing.
-class RewriteBeforeTheWritingOpen : public platform::SystemFileSystem {
+// When another program rewrites bytes of the work file in place (the file keeps its size):
+// between a restore's check pass and its writing pass (right before the job opens the file for
+// writing), or right after the job has begun its recovery record (the current method begins it
+// with the check pass, the older ones with the writing pass).
+enum class Moment { BeforeTheWritingOpen, AfterTheRecordBegins };
+struct MomentCase {
+    const char* what;
+    Moment moment;
+};
+const MomentCase kMoments[] = {
+    {"before the writing open", Moment::BeforeTheWritingOpen},
+    {"after the record begins", Moment::AfterTheRecordBegins},
+};
+
+// A file system through which another program rewrites the bytes once, at the moment.
+class RewriteOnce : public platform::SystemFileSystem {
 public:
-    RewriteBeforeTheWritingOpen(std::string path, uint64_t offset, Bytes bytes)
-        : path_(std::move(path)), offset_(offset), bytes_(std::move(bytes)) {}
+    RewriteOnce(Moment moment, std::string path, uint64_t offset, Bytes bytes)
+        : moment_(moment), path_(std::move(path)), offset_(offset), bytes_(std::move(bytes)) {}
 
     platform::FileHandle OpenExisting(const platform::Folder& folder, const std::u16string& name,
                                       platform::Access access, platform::Sharing sharing) override {
-        if (access == platform::Access::ReadWrite && !rewritten) {
-            const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-            rewritten =
-                fd >= 0 && pwrite(fd, bytes_.data(), bytes_.size(), static_cast<off_t>(offset_)) ==
-                               static_cast<ssize_t>(bytes_.size());
-            if (fd >= 0) close(fd);
+        if (moment_ == Moment::BeforeTheWritingOpen && access == platform::Access::ReadWrite) {
+            Rewrite();
         }
         return SystemFileSystem::OpenExisting(folder, name, access, sharing);
+    }
+
+    platform::FileHandle CreateNew(const platform::Folder& folder,
+                                   const std::u16string& name) override {
+        platform::FileHandle created = SystemFileSystem::CreateNew(folder, name);
+        const bool record = U8(name).find(".varnok-recovery") != std::string::npos;
+        if (moment_ == Moment::AfterTheRecordBegins && record && created.IsOpen()) Rewrite();
+        return created;
     }
 
     bool rewritten = false;
 
 private:
+    void Rewrite() {
+        if (rewritten) return;
+        const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        rewritten =
+            fd >= 0 && pwrite(fd, bytes_.data(), bytes_.size(), static_cast<off_t>(offset_)) ==
+                           static_cast<ssize_t>(bytes_.size());
+        if (fd >= 0) close(fd);
+    }
+
+    Moment moment_;
     std::string path_;
     uint64_t offset_;
     Bytes bytes_;
 };
 
-class RewrittenBetweenPasses : public ::testing::TestWithParam<std::string> {};
+class RewrittenMeanwhile : public ::testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(InPlaceRestores, RewrittenBetweenPasses,
+INSTANTIATE_TEST_SUITE_P(InPlaceRestores, RewrittenMeanwhile,
                          ::testing::Values("Method3Restore", "Method2Restore", "Method1Restore",
                                            "Method0Restore", "EarliestRestore"),
                          [](const auto& info) { return info.param; });
 
-TEST_P(RewrittenBetweenPasses, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) {
+TEST_P(RewrittenMeanwhile, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) {
     const InPlaceScenario scenario = MakeInPlaceScenario(GetParam());
     TempDir dir(MemoryFolder());
     const std::string work = dir / scenario.workName;
-    WriteFile(work, scenario.before);
     // Bytes inside the first block, which every layout scrambles (the earliest one's blocks
-    // are 1,024 bytes long), after the check pass has read them.
+    // are 1,024 bytes long), after the check pass has read them or before it reads them.
     constexpr uint64_t kAt = 256;
     const Bytes written = RandomBytes(512, 10);
     Bytes changed = scenario.before;
     std::copy(written.begin(), written.end(), changed.begin() + kAt);
     ASSERT_NE(changed, scenario.before);
 
-    RewriteBeforeTheWritingOpen files(work, kAt, written);
-    const JobResult job =
-        RunJob(work, {.kind = kRestore, .password = scenario.password, .files = &files});
-    ASSERT_TRUE(files.rewritten);
-    EXPECT_EQ(job.result, 0);
-    // The restore finds blocks that no longer give what its check pass found moments ago.
-    EXPECT_EQ(job.text, msg::kFileChangedMeanwhile) << U8(job.text);
-    std::string found;
-    EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &changed}}, found)) << found;
+    for (const MomentCase& moment : kMoments) {
+        WriteFile(work, scenario.before);
+        RewriteOnce files(moment.moment, work, kAt, written);
+        const JobResult job =
+            RunJob(work, {.kind = kRestore, .password = scenario.password, .files = &files});
+        ASSERT_TRUE(files.rewritten) << moment.what;
+        EXPECT_EQ(job.result, 0) << moment.what;
+        // The restore finds blocks that no longer give what its check pass found, or the check
+        // finds them changed while it read them.
+        EXPECT_EQ(job.text, msg::kFileChangedMeanwhile) << moment.what << ": " << U8(job.text);
+        std::string found;
+        EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &changed}}, found))
+            << moment.what << ": " << found;
+    }
 }
 
 // Whether this process has `path` open (the job holds the file it works on).

@@ -1,7 +1,12 @@
 #include "EngineRunner.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
+#include "OtherUser.h"
 #include "job/BatchOptions.h"
 #include "job/Driver.h"
 #include "platform/Text.h"
@@ -76,6 +81,43 @@ JobResult Run(const std::string& path, const JobSetup& setup, Entry entry) {
 
 JobResult RunJob(const std::string& path, const JobSetup& setup) {
     return Run(path, setup, ProcessFile);
+}
+
+JobResult RunJobAsUser(uid_t uid, const std::string& path, const JobSetup& setup) {
+    JobResult result;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        BecomeUser(uid);
+        const JobResult job = RunJob(path, setup);
+        // The result, the code and the text, one a line.
+        const std::string lines =
+            std::to_string(job.result) + "\n" + std::to_string(job.ioError) + "\n" + U8(job.text);
+        const bool sent =
+            write(fds[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string lines;
+    char chunk[512];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) lines.append(chunk, n);
+    close(fds[0]);
+    int status = 0;
+    const bool sent =
+        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const size_t first = lines.find('\n');
+    const size_t second = first == std::string::npos ? first : lines.find('\n', first + 1);
+    if (!sent || second == std::string::npos) {
+        result.result = -1;
+        result.text = u"(the job as user " + U16(std::to_string(uid)) + u" did not report)";
+        return result;
+    }
+    result.result = std::stoi(lines.substr(0, first));
+    result.ioError = std::stoi(lines.substr(first + 1, second - first - 1));
+    result.text = U16(lines.substr(second + 1));
+    return result;
 }
 
 JobResult RunRecover(const std::string& path, const JobSetup& setup) {

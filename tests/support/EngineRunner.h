@@ -2,6 +2,8 @@
 // returns what a caller reads afterwards.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ struct JobResult {
 
 // Fills the option record by the rule every front end uses (BuildBatchOption).
 JobResult RunJob(const std::string& path, const JobSetup& setup);
+
+// RunJob in a child process that is the user `uid` (OtherUser.h, which needs root): the
+// result, its text and ioError come back; the rest is left empty.
+JobResult RunJobAsUser(uid_t uid, const std::string& path, const JobSetup& setup);
 
 // The recover command's engine entry on one path, with the setup's password and files.
 JobResult RunRecover(const std::string& path, const JobSetup& setup);
