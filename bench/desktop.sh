@@ -66,7 +66,7 @@ record() { echo "$2" >>"$times/$1"; }
 if want all; then
   # --- 1. Start to the main window shown -------------------------------------------------------
   log "start to the main window shown, $rounds rounds"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$data/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$data/display" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 50); do [ -s "$data/display" ] && break; sleep 0.1; done
   display=":$(head -n1 "$data/display")"

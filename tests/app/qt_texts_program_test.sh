@@ -21,7 +21,8 @@ check_mode() {
   LC_ALL=C LANG=C LANGUAGE= "$varnok" "$@" >"$work/out" 2>"$work/err" &
   local pid=$!
   pids+=("$pid")
-  wait_for 30 xdotool search --onlyvisible --pid "$pid" || fail "$name: no window shown"
+  wait_for 30 xdotool search --onlyvisible --pid "$pid" ||
+    fail "$name: no window shown; standard error: $(cat "$work/err")"
   grep -q '/qtbase_ko\.qm$' "/proc/$pid/maps" ||
     fail "$name: Qt's Korean catalogue is not loaded; standard error: $(cat "$work/err")"
   kill "$pid"
