@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CaseStep.h"
@@ -26,6 +28,7 @@
 #include "SystemCallKill.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
+#include "job/Validation.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
 #include "recovery/SideFiles.h"
@@ -212,6 +215,34 @@ TEST_P(FileSystems, AKillBetweenAReservationsCreateAndItsLineLeavesOneName) {
         EXPECT_EQ(next.result, 1) << what << ": " << U8(next.text);
         ExpectBeforeOrAfter(what);
     }
+}
+
+// Names up to the longest a file name may have. The NTFS driver replaces a file under a long
+// name by way of a temporary name that it cuts down and then cannot find again: a job leaves
+// nothing there.
+TEST_P(FileSystems, AJobUnderALongNameLeavesOneName) {
+    if (Slow())
+        GTEST_SKIP() << "FAT takes no sparse files; its long names have a case of their own";
+    // A path holds at most 259 characters: the jobs are given the names alone.
+    const std::string outside = std::filesystem::current_path();
+    ASSERT_EQ(chdir(Folder().c_str()), 0);
+    // Scrambled names of 238, 242 and 255 bytes, restored ones of 234, 238 and 251; the record
+    // of the first has a name of 251 bytes, the others the short form.
+    for (const size_t length : {234, 238, 251}) {
+        const std::string plain(length, 'n');
+        const std::string scrambled = plain + ".vnv";
+        ReplaceFolder(Folder(), {});
+        MakeSparseFile(In(plain), kMinScrambleSize, {}, {});
+        for (const auto& [kind, from, to] :
+             {std::tuple{kScramble, plain, scrambled}, std::tuple{kRestore, scrambled, plain}}) {
+            const std::string what =
+                std::to_string(from.size()) + " bytes, job " + std::to_string(kind);
+            const JobResult job = RunJob(from, {.kind = kind});
+            EXPECT_EQ(job.result, 1) << what << ": " << U8(job.text);
+            EXPECT_EQ(FileNames(Folder()), std::vector<std::string>{to}) << what;
+        }
+    }
+    ASSERT_EQ(chdir(outside.c_str()), 0);
 }
 
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {

@@ -112,7 +112,8 @@ KilledAtCall RunKilledAtCall(const std::string& killChild, int32_t kind, const s
             // stop, the events) do not.
             deliver = signal;
         }
-        ptrace(PTRACE_SYSCALL, tid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
+        ptrace(PTRACE_SYSCALL, tid, nullptr,
+               reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
     }
 }
 
