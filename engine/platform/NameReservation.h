@@ -16,6 +16,12 @@
 // process id can be looked up only in the PID namespace it was given in: a reservation made in
 // another one (a container or a sandbox sharing the folder) in this boot cannot be judged, and
 // keeps its name like a live one. One made in an earlier boot is always stale.
+//
+// A reservation is created and then written, under the folder's reservation lock and with a
+// marker beside it while it is made (ReservationMarker.h): an empty file its maker left when
+// killed between the two is stale too, and so is the marker. The NTFS driver leaves a copy of
+// a reservation it replaces under a cut-down name when the new name is long; the move removes
+// it (MoveOverReservation).
 #pragma once
 
 #include <string>
@@ -45,7 +51,8 @@ Reservation JudgeReservation(const Folder& folder, const std::u16string& name);
 bool RemoveStaleReservation(const Folder& folder, const std::u16string& name);
 
 // The fallback of MoveNoReplace: reserves `to`, checks that the reservation is still there, and
-// renames `from` over it. On failure the reservation is removed again.
+// renames `from` over it, then removes what the driver left of the reservation under another
+// name. On failure the reservation is removed again.
 bool MoveOverReservation(const Folder& folder, const std::u16string& from,
                          const std::u16string& to);
 

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CaseStep.h"
@@ -23,10 +25,13 @@
 #include "InPlaceScenarios.h"
 #include "LoopFileSystem.h"
 #include "Process.h"
+#include "SystemCallKill.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
+#include "job/Validation.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -43,6 +48,8 @@ protected:
 
     // The FAT driver in user space writes a few megabytes a second: it gets fewer cases.
     bool Slow() const { return GetParam() == "fat"; }
+    // The drivers in user space cannot rename without replacing: moves there reserve names.
+    bool Reserves() const { return GetParam() == "ntfs" || GetParam() == "exfat" || Slow(); }
     std::vector<std::string> Scenarios(std::vector<std::string> all,
                                        std::vector<std::string> fewer) const {
         return Slow() ? fewer : all;
@@ -79,6 +86,19 @@ protected:
     }
 
     std::unique_ptr<LoopFileSystem> disk;
+    // The file's name without .vnv, which its recovery record is named after.
+    std::string PlainName() const {
+        const std::string& work = scenario.workName;
+        return scenario.kind == kScramble ? work : scenario.finalName;
+    }
+    JobResult KilledAt(const KillAtCall& at, const std::string& what) const {
+        const KilledAtCall killed = RunKilledAtCall(KILL_CHILD_BINARY, scenario.kind,
+                                                    In(scenario.workName), scenario.password, at);
+        EXPECT_TRUE(killed.reached) << what << ": the job never came there";
+        EXPECT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL) << what;
+        return NextJob();
+    }
+
     InPlaceScenario scenario;
 };
 
@@ -170,6 +190,59 @@ TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
     job = NextJob();
     EXPECT_EQ(job.recoveryText.empty() ? job.text : job.recoveryText, msg::kRecoveryRolledBack);
     Holds(Before(), "a reservation beside an interrupted job");
+}
+
+// A reservation is created and then written: a kill between the two leaves an empty file under
+// the name, which the next job must tell from a file of the user's and clear.
+TEST_P(FileSystems, AKillBetweenAReservationsCreateAndItsLineLeavesOneName) {
+    if (!Reserves()) GTEST_SKIP() << "this file system renames without replacing: no reservations";
+    struct Case {
+        std::string scenario;
+        bool record;  // the move of the recovery record to its name, else the file's last move
+    };
+    const std::vector<Case> cases = Slow() ? std::vector<Case>{{"Method3Restore", false}}
+                                           : std::vector<Case>{{"Method3Scramble", true},
+                                                               {"Method3Scramble", false},
+                                                               {"Method3Restore", true},
+                                                               {"Method3Restore", false}};
+    for (const Case& c : cases) {
+        Use(c.scenario);
+        const std::string reserved =
+            c.record ? U8(RecordName(U16(PlainName()))) : scenario.finalName;
+        const std::string what = c.scenario + " killed before the line of " + reserved;
+        ReplaceFolder(Folder(), Before());
+        const JobResult next = KilledAt({CallKind::Write, reserved}, what);
+        EXPECT_EQ(next.result, 1) << what << ": " << U8(next.text);
+        ExpectBeforeOrAfter(what);
+    }
+}
+
+// Names up to the longest a file name may have. The NTFS driver replaces a file under a long
+// name by way of a temporary name that it cuts down and then cannot find again: a job leaves
+// nothing there.
+TEST_P(FileSystems, AJobUnderALongNameLeavesOneName) {
+    if (Slow())
+        GTEST_SKIP() << "FAT takes no sparse files; its long names have a case of their own";
+    // A path holds at most 259 characters: the jobs are given the names alone.
+    const std::string outside = std::filesystem::current_path();
+    ASSERT_EQ(chdir(Folder().c_str()), 0);
+    // Scrambled names of 238, 242 and 255 bytes, restored ones of 234, 238 and 251; the record
+    // of the first has a name of 251 bytes, the others the short form.
+    for (const size_t length : {234, 238, 251}) {
+        const std::string plain(length, 'n');
+        const std::string scrambled = plain + ".vnv";
+        ReplaceFolder(Folder(), {});
+        MakeSparseFile(In(plain), kMinScrambleSize, {}, {});
+        for (const auto& [kind, from, to] :
+             {std::tuple{kScramble, plain, scrambled}, std::tuple{kRestore, scrambled, plain}}) {
+            const std::string what =
+                std::to_string(from.size()) + " bytes, job " + std::to_string(kind);
+            const JobResult job = RunJob(from, {.kind = kind});
+            EXPECT_EQ(job.result, 1) << what << ": " << U8(job.text);
+            EXPECT_EQ(FileNames(Folder()), std::vector<std::string>{to}) << what;
+        }
+    }
+    ASSERT_EQ(chdir(outside.c_str()), 0);
 }
 
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
