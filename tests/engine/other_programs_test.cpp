@@ -10,6 +10,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -284,6 +285,96 @@ TEST_P(RewrittenMeanwhile, TheRestoreFailsAndKeepsWhatTheOtherProgramWrote) {
         EXPECT_TRUE(FolderHolds(dir.path(), {{scenario.workName, &changed}}, found))
             << moment.what << ": " << found;
     }
+}
+
+// Rewrites bytes of the work file in place at the job's last look at the file's name before it
+// moves the file to its new name: after the check pass of a scramble, which found the blocks it
+// wrote, and before the job's last look at the file itself. A run with no bytes to write finds
+// that look.
+class RewriteBeforeTheMove : public platform::SystemFileSystem {
+public:
+    RewriteBeforeTheMove(std::string name, std::string path, uint64_t offset, Bytes bytes,
+                         uint64_t at)
+        : name_(std::move(name)),
+          path_(std::move(path)),
+          offset_(offset),
+          bytes_(std::move(bytes)),
+          at_(at) {}
+
+    bool LookUp(const platform::Folder& folder, const std::u16string& name, bool follow,
+                platform::NameInfo& info) override {
+        if (U8(name) == name_) {
+            ++lookUps_;
+            if (lookUps_ == at_) Rewrite();
+        }
+        return SystemFileSystem::LookUp(folder, name, follow, info);
+    }
+    bool MoveNoReplace(const platform::Folder& folder, const std::u16string& from,
+                       const std::u16string& to) override {
+        if (U8(from) == name_ && lastLookUp == 0) lastLookUp = lookUps_;
+        return SystemFileSystem::MoveNoReplace(folder, from, to);
+    }
+
+    uint64_t lastLookUp = 0;  // the count of the last look at the name before its move
+    bool rewritten = false;
+
+private:
+    void Rewrite() {
+        // A file's change time comes from the coarse clock: the rewrite waits for that clock to
+        // pass the file's change time, so that a look at the file can tell it was written.
+        struct stat st;
+        if (stat(path_.c_str(), &st) != 0) return;
+        timespec now{};
+        do {
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        } while (now.tv_sec < st.st_ctim.tv_sec ||
+                 (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));
+        const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        rewritten =
+            fd >= 0 && pwrite(fd, bytes_.data(), bytes_.size(), static_cast<off_t>(offset_)) ==
+                           static_cast<ssize_t>(bytes_.size());
+        if (fd >= 0) close(fd);
+    }
+
+    std::string name_;
+    std::string path_;
+    uint64_t offset_;
+    Bytes bytes_;
+    uint64_t at_;
+    uint64_t lookUps_ = 0;
+};
+
+// Bytes of a scrambled block rewritten by another program (the file keeps its size and its
+// trailer) after the scramble's check pass and before its move: the job does not take the new
+// name for a file it did not check, says that another program changed it, and moves nothing.
+TEST(RewrittenAfterTheCheck, TheScrambleFailsAndKeepsItsName) {
+    const InPlaceScenario scenario = MakeInPlaceScenario("Method3Scramble");
+    TempDir dir(MemoryFolder());
+    const std::string work = dir / scenario.workName;
+    constexpr uint64_t kAt = 256;
+    const Bytes written = RandomBytes(512, 12);
+    WriteFile(work, scenario.before);
+    RewriteBeforeTheMove counting(scenario.workName, work, kAt, written, 0);
+    ASSERT_EQ(
+        RunJob(work, {.kind = kScramble, .password = scenario.password, .files = &counting}).result,
+        1);
+    ASSERT_NE(counting.lastLookUp, 0u);
+    std::remove((dir / scenario.finalName).c_str());
+
+    WriteFile(work, scenario.before);
+    RewriteBeforeTheMove files(scenario.workName, work, kAt, written, counting.lastLookUp);
+    const JobResult job =
+        RunJob(work, {.kind = kScramble, .password = scenario.password, .files = &files});
+    ASSERT_TRUE(files.rewritten);
+    EXPECT_EQ(job.result, 0);
+    EXPECT_EQ(job.text, msg::kFileChangedMeanwhile) << U8(job.text);
+    const std::map<std::string, Bytes> found = Snapshot(dir.path());
+    ASSERT_TRUE(found.count(scenario.workName)) << "the file moved";
+    EXPECT_FALSE(found.count(scenario.finalName));
+    // The other program's bytes stay where it wrote them.
+    const Bytes& now = found.at(scenario.workName);
+    ASSERT_GE(now.size(), kAt + written.size());
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), now.begin() + kAt));
 }
 
 // Whether this process has `path` open (the job holds the file it works on).
