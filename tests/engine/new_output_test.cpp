@@ -1,7 +1,8 @@
 // Jobs that write a new file: the output is written under a hidden temporary name and takes its
 // name only once complete, never in place of anything; a job that fails leaves nothing behind,
 // so that the next one is not refused for an output that exists, and a crash at any point
-// leaves the output whole under its name or nothing there. The folder the output goes to is
+// leaves the output whole under its name or nothing there (the whole output once the job has
+// reported its success). The folder the output goes to is
 // the one the job opened when it began: a folder swapped in at its path later receives nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -170,6 +171,11 @@ TEST_F(NewOutput, EveryCrashStateHoldsNoOutputOrTheWholeOne) {
                     states.Materialize(point, names, keep, static_cast<uint32_t>(point),
                                        dir.path());
                     ExpectNoOutputOrTheWholeOne(job, what);
+                    // The job has reported its success after its last step: from then on the
+                    // output is there whatever the crash.
+                    if (point == last) {
+                        EXPECT_TRUE(Exists(dir / job.output)) << what << ": no output";
+                    }
                 }
             }
         }
