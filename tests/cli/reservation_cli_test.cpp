@@ -2,7 +2,8 @@
 // sandbox sharing the folder): the reservation's process cannot be looked up from here, so the
 // job leaves the name alone, fails as for any file under its output name, and names the
 // reservation on standard error. The holder is a real process in a real other PID namespace,
-// which needs root; the test is skipped otherwise.
+// which needs root; the test is skipped otherwise. A reservation whose process is gone is cleared
+// by the next job at its name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,7 @@
 #include "OutputQuoting.h"
 #include "RunningProgram.h"
 #include "TestFiles.h"
+#include "format/Trailer.h"
 #include "job/Messages.h"
 #include "job/Validation.h"
 
@@ -59,6 +61,50 @@ TEST(CliReservations, AnOutputNameHeldInAnotherPidNamespaceIsLeftAloneAndNamed) 
                     ReadAt(work, 0, head.size()) == head);
 
         EXPECT_EQ(holder.Finish(), 0) << holder.err();
+        std::remove(c.held.c_str());
+        std::remove(work.c_str());
+    }
+}
+
+// A reservation left at an output name by a process that is gone (a move cut off) is no file:
+// the next job there clears it and writes its output under the name, also when the output goes
+// to another folder than the work file's.
+TEST(CliReservations, AStaleReservationAtTheOutputNameIsClearedByTheNextJob) {
+    TempDir dir;
+    const std::string output = dir / "out";
+    ASSERT_EQ(mkdir(output.c_str(), 0700), 0);
+    const std::string work = dir / "a";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"a scramble in place", {"scramble", work}, work + ".vnv"},
+        {"a scramble into an output folder",
+         {"scramble", "--output-dir", output, work},
+         output + "/a.vnv"},
+    };
+    const Bytes head = RandomBytes(4096, 13), tail = RandomBytes(4096, 14);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSparseFile(work, kMinScrambleSize, head, tail);
+        const std::string folder = c.held.substr(0, c.held.rfind('/'));
+        const std::string name = c.held.substr(c.held.rfind('/') + 1);
+        {
+            // A process of this namespace reserves the name and ends without moving there.
+            RunningProgram holder({RESERVATION_CHILD_BINARY, "hold", folder, name});
+            ASSERT_EQ(holder.FirstLine(), "reserved") << holder.err();
+            ASSERT_EQ(holder.Finish(), 0) << holder.err();
+        }
+        ASSERT_TRUE(Exists(c.held));
+
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(Exists(c.held));
+        EXPECT_EQ(FileSize(c.held), kMinScrambleSize + kTrailerSize);
+        EXPECT_NE(ReadAt(c.held, 0, head.size()), head);
         std::remove(c.held.c_str());
         std::remove(work.c_str());
     }
