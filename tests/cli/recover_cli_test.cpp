@@ -1,16 +1,21 @@
 // varnok-cli and interrupted jobs: the recover command's lines, the note other commands leave on
 // standard error when they finished an interrupted job first, and the system's reason for a
-// failed write.
+// failed write; the notes on side files left alone, one line each.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CliProcess.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
+#include "OutputQuoting.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
+#include "job/Messages.h"
+#include "job/Validation.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -98,6 +103,23 @@ TEST(CliRecover, AFailedWriteGivesTheSystemsReason) {
     EXPECT_EQ(run.out, ResultLine("failed", "변조가 실패하였습니다.(0)", file));
     EXPECT_EQ(run.err, "varnok-cli: " + file + ": No space left on device\n");
     EXPECT_FALSE(Exists(file + ".vnv"));
+}
+
+// A note names the side file it is about the way every printed path is named: quoted, so that a
+// newline in the name never splits the note's line.
+TEST(CliRecover, ANoteOnASideFileLeftAloneIsOneLineWithItsPathQuoted) {
+    TempDir dir;
+    const std::string work = dir / "a\nb.bin";
+    MakeSparseFile(work, kMinScrambleSize, RandomBytes(4096, 15), RandomBytes(4096, 16));
+    // A folder under the record's name: the job keeps its record under a name of its own.
+    const std::string record = U8(RecordPath(U16(work)));
+    ASSERT_NE(record.find('\n'), std::string::npos);
+    ASSERT_EQ(mkdir(record.c_str(), 0700), 0);
+    const CliRun run = RunCli({"scramble", work});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "varnok-cli: " + cli::QuoteForOutput(record) + ": " +
+                           U8(msg::kSideFileNotRegular) + "\n");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 }  // namespace
