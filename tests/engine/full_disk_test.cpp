@@ -1,6 +1,6 @@
 // A real full disk (a small tmpfs, mounted when the test runs as root): a job that finds too
-// little space fails before it changes anything, a job that finds a few percent of what it
-// rewrites succeeds, and a new file that does not fit leaves nothing behind.
+// little space fails before it writes anything to the file it works on, a job that finds a few
+// percent of what it rewrites succeeds, and a new file that does not fit leaves nothing behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -11,12 +11,49 @@
 #include "SmallDisk.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
+#include "platform/FileService.h"
+#include "platform/FileSystem.h"
 
 namespace varnok::test {
 namespace {
 
 constexpr uint64_t kFile = 20'480'000;  // whole pages: the trailer needs a page of its own
 constexpr uint64_t kPage = 4096;
+
+// The system's file services, counting the writes and size changes made to one file.
+class WritesCounted : public platform::SystemFileSystem {
+public:
+    explicit WritesCounted(const std::string& path) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) id_ = static_cast<uint64_t>(st.st_ino);
+    }
+    size_t Write(const platform::FileHandle& file, const void* buffer, size_t count) override {
+        Count(file);
+        return SystemFileSystem::Write(file, buffer, count);
+    }
+    size_t WriteAt(const platform::FileHandle& file, const void* buffer, size_t count,
+                   uint64_t offset) override {
+        Count(file);
+        return SystemFileSystem::WriteAt(file, buffer, count, offset);
+    }
+    bool SetEnd(const platform::FileHandle& file) override {
+        Count(file);
+        return SystemFileSystem::SetEnd(file);
+    }
+    bool Truncate(const platform::FileHandle& file, uint64_t size) override {
+        Count(file);
+        return SystemFileSystem::Truncate(file, size);
+    }
+
+    int writes = 0;
+
+private:
+    void Count(const platform::FileHandle& file) {
+        uint64_t id = 0;
+        if (platform::GetFileId(file, id) && id == id_) ++writes;
+    }
+    uint64_t id_ = 0;
+};
 
 class FullDisk : public ::testing::Test {
 protected:
@@ -62,8 +99,15 @@ TEST_F(FullDisk, InPlaceJobsFailUntouchedOrSucceedWithAFewPercentFree) {
         disk.RemoveFiller();
         ReplaceFolder(work, before);
         disk.LeaveFree(c.freePages * kPage);
-        const JobResult job = RunJob(work + (scramble ? "/a.bin" : "/a.bin.vnv"), {.kind = c.kind});
+        const std::string path = work + (scramble ? "/a.bin" : "/a.bin.vnv");
+        WritesCounted files(path);
+        const JobResult job = RunJob(path, {.kind = c.kind, .files = &files});
         EXPECT_EQ(job.result, c.succeeds ? 1 : 0) << what << ": " << U8(job.text);
+        // A job that fails for want of space has not written to the file (and had nothing to
+        // roll back): its record and a scramble's trailer find their space first.
+        if (!c.succeeds) {
+            EXPECT_EQ(files.writes, 0) << what;
+        }
         EXPECT_EQ(Holds(c.succeeds ? after : before), "") << what;
         if (!c.succeeds) {
             EXPECT_EQ(job.text, WithCode(scramble ? msg::kScrambleFailed : msg::kRestoreFailed, 0))
