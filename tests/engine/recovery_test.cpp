@@ -1,6 +1,7 @@
 // The recovery record and what recovery refuses: a wrong password, a record that does not match
 // its file, a damaged record; a recovery that is itself interrupted; the lock an in-place job
-// holds until its move is done; the block count never taken from a record that cannot be read.
+// holds until its move is done; a record that cannot be read, never taken for none nor for a
+// block count.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -282,6 +283,54 @@ TEST_F(Interrupted, ARecoveryCutOffAnywhereIsFinishedByTheNext) {
             ExpectRolledBack(true);
         }
     }
+}
+
+// A file system on which reads of the recovery record fail with EIO (a bad sector, a drive
+// pulled out): from its `from`-th read on (counting from 1), the header's read being the first.
+class RecordReadsFail : public platform::SystemFileSystem {
+public:
+    explicit RecordReadsFail(uint64_t from) : from_(from) {}
+
+    platform::FileHandle OpenSideFile(const platform::Folder& folder,
+                                      const std::u16string& name) override {
+        platform::FileHandle file = SystemFileSystem::OpenSideFile(folder, name);
+        if (U8(name).ends_with(".varnok-recovery") && file.IsOpen()) recordFd_ = file.fd();
+        return file;
+    }
+    size_t ReadAt(const platform::FileHandle& file, void* buffer, size_t count,
+                  uint64_t offset) override {
+        if (file.fd() == recordFd_ && ++reads_ >= from_) {
+            platform::SetLastError(EIO);
+            return 0;
+        }
+        return SystemFileSystem::ReadAt(file, buffer, count, offset);
+    }
+
+private:
+    const uint64_t from_;
+    int recordFd_ = -1;
+    uint64_t reads_ = 0;
+};
+
+TEST_F(Interrupted, ARecordThatCannotBeReadIsNeverTakenForNone) {
+    // Its header, or its unit checksums once the header has been read: either way the job it
+    // describes is not known, and nothing is done to the file.
+    for (const uint64_t from : {1u, 2u}) {
+        const std::string what = "record reads failing from read " + std::to_string(from);
+        const auto before = Snapshot(dir.path());
+        RecordReadsFail failing(from);
+        const JobResult recovered = RunRecover(Work(), JobSetupFor(&failing, scenario.password));
+        EXPECT_EQ(recovered.result, 0) << what;
+        EXPECT_EQ(recovered.text, msg::kRecoveryRecordUnreadable)
+            << what << ": " << U8(recovered.text);
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
+        RecordReadsFail failingAgain(from);
+        const JobResult job = RunJob(Work(), JobSetupFor(&failingAgain, scenario.password));
+        EXPECT_EQ(job.text, msg::kRecoveryRecordUnreadable) << what << ": " << U8(job.text);
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
+    }
+    // Read again, the record finishes the job.
+    ExpectRolledBack();
 }
 
 // A file system that, when the work file is moved, tries what another process would: to open
