@@ -105,9 +105,14 @@ TEST_F(PlantedRecords, ARecordOthersCouldHaveWrittenIsLeftAlone) {
         const char* what;
         std::function<void(const std::string&)> plant;
         const char16_t* reason;
+        bool asRoot = false;  // only root can give a file to another user
     };
     const std::string elsewhere = dir / "elsewhere";
     const Case cases[] = {
+        // Root's job on its own file: the record of the same job written by someone else.
+        {"owned by another user",
+         [](const std::string& p) { ASSERT_EQ(chown(p.c_str(), 4242, 4242), 0); },
+         msg::kSideFileOtherOwner, true},
         {"writable by its group", [](const std::string& p) { chmod(p.c_str(), 0620); },
          msg::kSideFileWritableByOthers},
         {"writable by everyone", [](const std::string& p) { chmod(p.c_str(), 0602); },
@@ -122,6 +127,7 @@ TEST_F(PlantedRecords, ARecordOthersCouldHaveWrittenIsLeftAlone) {
          msg::kSideFileIsLink},
     };
     for (const Case& c : cases) {
+        if (c.asRoot && geteuid() != 0) continue;
         WriteFile(Record(), record);
         ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
         c.plant(Record());
@@ -136,6 +142,16 @@ TEST_F(PlantedRecords, ARecordOthersCouldHaveWrittenIsLeftAlone) {
     ASSERT_EQ(chmod(Work().c_str(), 0666), 0);
     const JobResult recovered = RunRecover(Work(), JobWith(kScramble));
     EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack);
+    EXPECT_EQ(ReadFile(Work()), scenario.before);
+}
+
+TEST_F(PlantedRecords, RootActsOnTheRecordOfTheFilesOwnerOnly) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to other users";
+    // A user's file with that user's record: root finishes the user's interrupted job.
+    ASSERT_EQ(chown(Work().c_str(), 4242, 4242), 0);
+    ASSERT_EQ(chown(Record().c_str(), 4242, 4242), 0);
+    const JobResult recovered = RunRecover(Work(), JobWith(kScramble));
+    EXPECT_EQ(recovered.text, msg::kRecoveryRolledBack) << U8(recovered.text);
     EXPECT_EQ(ReadFile(Work()), scenario.before);
 }
 
