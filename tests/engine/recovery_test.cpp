@@ -1,10 +1,11 @@
 // The recovery record and what recovery refuses: a wrong password, a record that does not match
 // its file, a damaged record; a recovery that is itself interrupted; the lock an in-place job
-// holds until its move is done; a record that cannot be read, never taken for none nor for a
-// block count.
+// holds until its move is done, which also keeps its record temp from another job's clean-up;
+// a record that cannot be read, never taken for none nor for a block count.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -362,6 +363,74 @@ TEST(InPlaceLock, HeldUntilTheMoveIsDone) {
         EXPECT_EQ(probe.moves, 2) << "the record's and the file's";
         EXPECT_FALSE(probe.othersCouldWrite) << kind;
     }
+}
+
+// A file system that stops right before the job moves its record into place (its temp written,
+// the work file locked), tells `reached`, and goes on when `goOn` says so or is closed.
+class PauseBeforeTheRecordsMove : public platform::SystemFileSystem {
+public:
+    PauseBeforeTheRecordsMove(int reached, int goOn) : reached_(reached), goOn_(goOn) {}
+
+    bool MoveNoReplace(const platform::Folder& folder, const std::u16string& from,
+                       const std::u16string& to) override {
+        if (!paused_ && U8(from).ends_with(".varnok-recovery.new")) {
+            paused_ = true;
+            char signal = 'r';
+            if (write(reached_, &signal, 1) == 1) (void)!read(goOn_, &signal, 1);
+        }
+        return SystemFileSystem::MoveNoReplace(folder, from, to);
+    }
+
+private:
+    const int reached_;
+    const int goOn_;
+    bool paused_ = false;
+};
+
+TEST(StaleTemps, AJobUnderWayKeepsItsRecordTempWhenAnotherLooksForLeftovers) {
+    // Another process's job stands at its record's move; a second job on the file looks for
+    // record temps that a killed job left: the lock tells it this one's job is alive.
+    TempDir dir(MemoryFolder());
+    const std::string work = dir / "a.bin";
+    const Bytes plain = RandomBytes(20'480'999, 71);
+    WriteFile(work, plain);
+    const std::string temp = U8(RecordTempPath(U16(work)));
+    int reached[2];
+    int goOn[2];
+    ASSERT_EQ(pipe2(reached, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(goOn, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only the parent's end of each pipe stays open there, so that closing it is seen here.
+        close(reached[0]);
+        close(goOn[1]);
+        PauseBeforeTheRecordsMove files(reached[1], goOn[0]);
+        const JobResult job = RunJob(work, {.kind = kScramble, .password = u"pw", .files = &files});
+        _exit(job.result == 1 ? 0 : 1);
+    }
+    close(reached[1]);
+    close(goOn[0]);
+    char signal = 0;
+    const bool atTheMove = read(reached[0], &signal, 1) == 1;
+    const bool tempThere = Exists(temp);
+    const JobResult second = RunJob(work, {.kind = kScramble, .password = u"pw"});
+    const bool tempKept = Exists(temp);
+    close(goOn[1]);
+    close(reached[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(atTheMove);
+    ASSERT_TRUE(tempThere);
+    EXPECT_EQ(second.result, 0) << U8(second.text);
+    EXPECT_TRUE(tempKept);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first job failed";
+    // The first job finished: the scrambled file, alone, restores to the file.
+    const auto left = Snapshot(dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left.begin()->first, "a.bin.vnv");
+    ASSERT_EQ(RunJob(dir / "a.bin.vnv", {.kind = kRestore, .password = u"pw"}).result, 1);
+    EXPECT_EQ(ReadFile(work), plain);
 }
 
 TEST(BlockCount, NeverTakenFromARecordThatCannotBeRead) {
