@@ -311,6 +311,34 @@ TEST_F(PlantedRecords, SomethingElseUnderARecordsNameNeverBlocksAJob) {
     }
 }
 
+TEST_F(PlantedRecords, AnotherUsersRecordTempIsKeptWhereverItStands) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give files to other users";
+    // Root's job on its own file, in folders where others may create names or not: a temp
+    // under the record's name that another user owns is that user's, and stays as it is.
+    const mode_t folderModes[] = {0700, 0770, 01777};
+    const std::string temp = U8(RecordTempPath(U16(Work())));
+    const Bytes theirs = RandomBytes(100, 72);
+    for (const mode_t mode : folderModes) {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%o", static_cast<unsigned>(mode));
+        const std::string what = std::string("a folder of mode ") + octal;
+        std::remove(Record().c_str());
+        std::remove((Work() + ".vnv").c_str());
+        WriteFile(Work(), scenario.before);
+        WriteFile(temp, theirs);
+        ASSERT_EQ(chown(temp.c_str(), 4242, 4242), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), mode), 0);
+        const JobResult scrambled = RunJob(Work(), JobWith(kScramble));
+        EXPECT_EQ(scrambled.result, 1) << what << ": " << U8(scrambled.text);
+        struct stat st;
+        ASSERT_EQ(lstat(temp.c_str(), &st), 0) << what;
+        EXPECT_EQ(st.st_uid, 4242u) << what;
+        EXPECT_EQ(ReadFile(temp), theirs) << what;
+        EXPECT_EQ(Snapshot(dir.path()).size(), 2u) << what;
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+}
+
 TEST_F(PlantedRecords, ARecordBeingWrittenThatIsNotTheUsersOwnNeverBlocksAScramble) {
     WriteFile(Work(), scenario.before);
     std::remove(Record().c_str());
