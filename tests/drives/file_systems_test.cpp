@@ -27,6 +27,7 @@
 #include "Process.h"
 #include "SystemCallKill.h"
 #include "TestFiles.h"
+#include "format/Trailer.h"
 #include "job/Messages.h"
 #include "job/Validation.h"
 #include "platform/Folder.h"
@@ -214,6 +215,28 @@ TEST_P(FileSystems, AKillBetweenAReservationsCreateAndItsLineLeavesOneName) {
         const JobResult next = KilledAt({CallKind::Write, reserved}, what);
         EXPECT_EQ(next.result, 1) << what << ": " << U8(next.text);
         ExpectBeforeOrAfter(what);
+    }
+}
+
+// A scramble killed after its move is finished by the next job: its walk reads both blocks,
+// the last up to the size before, and the trailer is put there. fusefat put that write early
+// on a file of this size (inside the last block), so the job was reported finished and the file
+// failed its check. Also with the trailer lost (zeros where it stands), which must be written.
+TEST_P(FileSystems, AScrambleKilledAfterItsMoveIsFinishedAndChecks) {
+    scenario = MakeScrambleOfSize(20'481'234);
+    for (const bool trailerLost : {false, true}) {
+        const std::string what = trailerLost ? "its trailer lost" : "as the kill left it";
+        ReplaceFolder(Folder(), Before());
+        const KilledAtCall killed = RunKilledAtCall(
+            KILL_CHILD_BINARY, scenario.kind, In(scenario.workName), scenario.password,
+            {CallKind::Remove, U8(RecordName(U16(PlainName())))});
+        ASSERT_TRUE(killed.reached) << what;
+        if (trailerLost) {
+            WriteAt(In(scenario.finalName), scenario.before.size(), Bytes(kTrailerSize, 0));
+        }
+        const JobResult next = NextJob();
+        EXPECT_EQ(next.text, msg::kRecoveryFinished) << what << ": " << U8(next.text);
+        Holds(After(), what);
     }
 }
 
