@@ -268,6 +268,31 @@ TEST_P(FileSystems, AJobUnderALongNameLeavesOneName) {
     ASSERT_EQ(chdir(outside.c_str()), 0);
 }
 
+// A name whose output name would be longer than any file system takes is refused before the
+// job starts. FAT's drivers (fusefat, the kernel's vfat) answer a look-up of such a name with
+// "nothing there", so the job ran to its end and failed at its move.
+TEST_P(FileSystems, AnOutputNameTooLongForTheDriveIsRefusedUpFront) {
+    const std::string outside = std::filesystem::current_path();
+    ASSERT_EQ(chdir(Folder().c_str()), 0);
+    struct Case {
+        size_t length;  // of the name the job is given; its output adds ".vnv"
+        bool beside;    // a new file beside it, else in place
+    };
+    for (const Case& c : {Case{252, false}, Case{255, false}, Case{252, true}}) {
+        const std::string name(c.length, 'n');
+        const std::string what =
+            std::to_string(c.length) + " bytes" + (c.beside ? ", beside" : ", in place");
+        ReplaceFolder(Folder(), {});
+        WriteFile(name, Bytes(kMinScrambleSize, 7));
+        const JobResult job =
+            RunJob(name, {.kind = kScramble, .overwrite = c.beside ? 0 : 1, .sameFolder = 1});
+        EXPECT_EQ(job.text, WithCode(msg::kCannotCreate, ENAMETOOLONG))
+            << what << ": " << U8(job.text);
+        EXPECT_EQ(FileNames(Folder()), std::vector<std::string>{name}) << what;
+    }
+    ASSERT_EQ(chdir(outside.c_str()), 0);
+}
+
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
     for (const std::string& name :
          Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"}, {"Method3Scramble"})) {
