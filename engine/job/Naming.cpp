@@ -87,6 +87,11 @@ bool IsMemberOfSet(const std::u16string& path, int found) {
 // Whether the look-up that just failed found nothing at the name (rather than failing to look).
 bool NothingThere() { return platform::LastError() == ENOENT || platform::LastError() == ENOTDIR; }
 
+// The longest name any file system here takes: 255 UTF-16 code units on FAT, exFAT and NTFS,
+// 255 bytes elsewhere (never fewer units). The FAT drivers (fusefat, the kernel's vfat) answer
+// a look-up of a longer name with "nothing there" and refuse it only when it is created.
+constexpr size_t kLongestName = 255;
+
 }  // namespace
 
 int FindPieces(EncDecWork& work) {
@@ -238,14 +243,16 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
         OutputBesideWorkFile(work, mustBeFreeKind) ? work.folder : work.outputFolder;
     const std::u16string name = FileNameOf(mustBeFree);
     platform::NameInfo there;
-    if (!work.files->LookUp(folder, name, false, there)) {
-        if (NothingThere()) return 1;
-        // A name the file system cannot take (longer than its longest name, say): the output
-        // could not be created, for that reason.
-        const int code = platform::LastError();
+    // A name the file system cannot take (longer than its longest name, say): the output
+    // could not be created, for that reason.
+    const auto cannotCreate = [&](int code) {
         engine.lastError = static_cast<uint32_t>(code);
         engine.ioError = code;
         return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
+    };
+    if (name.size() > kLongestName) return cannotCreate(ENAMETOOLONG);
+    if (!work.files->LookUp(folder, name, false, there)) {
+        return NothingThere() ? 1 : cannotCreate(platform::LastError());
     }
     // A reservation left by a move that was cut off (NameReservation.h) is no file.
     if (RemoveStaleReservation(folder, name)) return 1;

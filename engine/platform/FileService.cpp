@@ -159,6 +159,17 @@ FileHandle OpenExisting(const std::u16string& path, Access access, Sharing shari
     return OpenLocked(name, flags, writes || sharing == Sharing::None);
 }
 
+FileHandle Reopen(const FileHandle& file, Access access) {
+    if (!file.IsOpen()) {
+        Fail(EBADF);
+        return FileHandle::InvalidValue();
+    }
+    // The link in /proc names the open file, not a path that may lead elsewhere by now.
+    const std::string link = "/proc/self/fd/" + std::to_string(file.fd());
+    return detail::OpenRegular(AT_FDCWD, link, access == Access::ReadWrite ? O_RDWR : O_RDONLY,
+                               false, false);
+}
+
 FileHandle CreateNew(const std::u16string& path) {
     std::string name;
     if (!SystemPath(path, name)) return FileHandle::InvalidValue();

@@ -91,6 +91,11 @@ bool FindFileSize(const std::u16string& path, uint64_t& size);
 // waiting on it. An open with write access never follows a symbolic link.
 FileHandle OpenExisting(const std::u16string& path, Access access, Sharing sharing);
 
+// Opens the file `file` is open on once more (the file itself, whatever its name is now), as a
+// new open of its own but without a lock: the caller holds the file through `file`. Some
+// drivers in user space keep state with each open that a new one starts without.
+FileHandle Reopen(const FileHandle& file, Access access);
+
 // Creates a new file for reading and writing, granting others no sharing, readable and
 // writable by its owner alone (0600). Fails (EEXIST) when anything, a symbolic link included,
 // already stands at the name: an existing file is never opened or written through.

@@ -43,6 +43,12 @@ FileHandle SystemFileSystem::OpenSideFile(const Folder& folder, const std::u16st
     return platform::OpenSideFile(folder, name);
 }
 
+FileHandle SystemFileSystem::Reopen(const FileHandle& file, Access access) {
+    FileHandle handle = platform::Reopen(file, access);
+    Noted(handle.IsOpen());
+    return handle;
+}
+
 FileHandle SystemFileSystem::CreateNew(const Folder& folder, const std::u16string& name) {
     FileHandle handle = platform::CreateNew(folder, name);
     Noted(handle.IsOpen());

@@ -27,6 +27,7 @@ public:
     virtual FileHandle OpenExisting(const Folder& folder, const std::u16string& name, Access access,
                                     Sharing sharing) = 0;
     virtual FileHandle OpenSideFile(const Folder& folder, const std::u16string& name) = 0;
+    virtual FileHandle Reopen(const FileHandle& file, Access access) = 0;
     virtual FileHandle CreateNew(const Folder& folder, const std::u16string& name) = 0;
     virtual FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
                                     const std::u16string& suffix, std::u16string& name) = 0;
@@ -53,8 +54,8 @@ public:
     // (0: none since ClearFailure). A short transfer at the end of a file has no code.
     int LastFailure() const { return failure_.load(std::memory_order_relaxed); }
     void ClearFailure() { failure_.store(0, std::memory_order_relaxed); }
-
-protected:
+    // Notes a failure: one of an operation, or one the system did not report (a write the drive
+    // read back elsewhere, say).
     void NoteFailure(int code) {
         if (code != 0) failure_.store(code, std::memory_order_relaxed);
     }
@@ -72,6 +73,7 @@ public:
     FileHandle OpenExisting(const Folder& folder, const std::u16string& name, Access access,
                             Sharing sharing) override;
     FileHandle OpenSideFile(const Folder& folder, const std::u16string& name) override;
+    FileHandle Reopen(const FileHandle& file, Access access) override;
     FileHandle CreateNew(const Folder& folder, const std::u16string& name) override;
     FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
                             const std::u16string& suffix, std::u16string& name) override;

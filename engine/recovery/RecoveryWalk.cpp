@@ -9,6 +9,7 @@
 #include "format/Crc32Algebra.h"
 #include "format/KeyStream.h"
 #include "format/LittleEndian.h"
+#include "recovery/EndBytes.h"
 #include "recovery/InPlacePlan.h"
 #include "recovery/UnitChecksums.h"
 
@@ -51,8 +52,7 @@ bool PutEnd(EncDecWork& work, const RecoveryRecord& record, const FileHandle& fi
     uint64_t size = 0;
     if (!files.GetSize(file, size)) return false;
     const bool scramble = record.kind == kScramble;
-    if (scramble && toAfter)
-        return files.WriteAt(file, end.data(), end.size(), before) == end.size();
+    if (scramble && toAfter) return PutEndBytes(files, file, end, before);
     if (scramble) {
         // Up to its whole trailer, what stands behind the content is the job's own (a
         // trailer cut short by a crash may read as zeros).
@@ -64,7 +64,7 @@ bool PutEnd(EncDecWork& work, const RecoveryRecord& record, const FileHandle& fi
         return size != before || !EndBytesAt(files, file, record, after) ||
                files.Truncate(file, after);
     }
-    return size != after || files.WriteAt(file, end.data(), end.size(), after) == end.size();
+    return size != after || PutEndBytes(files, file, end, after);
 }
 
 // One region of a walk, unit by unit (WalkRegions).

@@ -27,6 +27,7 @@
 #include "Process.h"
 #include "SystemCallKill.h"
 #include "TestFiles.h"
+#include "format/Trailer.h"
 #include "job/Messages.h"
 #include "job/Validation.h"
 #include "platform/Folder.h"
@@ -217,6 +218,28 @@ TEST_P(FileSystems, AKillBetweenAReservationsCreateAndItsLineLeavesOneName) {
     }
 }
 
+// A scramble killed after its move is finished by the next job: its walk reads both blocks,
+// the last up to the size before, and the trailer is put there. fusefat put that write early
+// on a file of this size (inside the last block), so the job was reported finished and the file
+// failed its check. Also with the trailer lost (zeros where it stands), which must be written.
+TEST_P(FileSystems, AScrambleKilledAfterItsMoveIsFinishedAndChecks) {
+    scenario = MakeScrambleOfSize(20'481'234);
+    for (const bool trailerLost : {false, true}) {
+        const std::string what = trailerLost ? "its trailer lost" : "as the kill left it";
+        ReplaceFolder(Folder(), Before());
+        const KilledAtCall killed = RunKilledAtCall(
+            KILL_CHILD_BINARY, scenario.kind, In(scenario.workName), scenario.password,
+            {CallKind::Remove, U8(RecordName(U16(PlainName())))});
+        ASSERT_TRUE(killed.reached) << what;
+        if (trailerLost) {
+            WriteAt(In(scenario.finalName), scenario.before.size(), Bytes(kTrailerSize, 0));
+        }
+        const JobResult next = NextJob();
+        EXPECT_EQ(next.text, msg::kRecoveryFinished) << what << ": " << U8(next.text);
+        Holds(After(), what);
+    }
+}
+
 // Names up to the longest a file name may have. The NTFS driver replaces a file under a long
 // name by way of a temporary name that it cuts down and then cannot find again: a job leaves
 // nothing there.
@@ -241,6 +264,31 @@ TEST_P(FileSystems, AJobUnderALongNameLeavesOneName) {
             EXPECT_EQ(job.result, 1) << what << ": " << U8(job.text);
             EXPECT_EQ(FileNames(Folder()), std::vector<std::string>{to}) << what;
         }
+    }
+    ASSERT_EQ(chdir(outside.c_str()), 0);
+}
+
+// A name whose output name would be longer than any file system takes is refused before the
+// job starts. FAT's drivers (fusefat, the kernel's vfat) answer a look-up of such a name with
+// "nothing there", so the job ran to its end and failed at its move.
+TEST_P(FileSystems, AnOutputNameTooLongForTheDriveIsRefusedUpFront) {
+    const std::string outside = std::filesystem::current_path();
+    ASSERT_EQ(chdir(Folder().c_str()), 0);
+    struct Case {
+        size_t length;  // of the name the job is given; its output adds ".vnv"
+        bool beside;    // a new file beside it, else in place
+    };
+    for (const Case& c : {Case{252, false}, Case{255, false}, Case{252, true}}) {
+        const std::string name(c.length, 'n');
+        const std::string what =
+            std::to_string(c.length) + " bytes" + (c.beside ? ", beside" : ", in place");
+        ReplaceFolder(Folder(), {});
+        WriteFile(name, Bytes(kMinScrambleSize, 7));
+        const JobResult job =
+            RunJob(name, {.kind = kScramble, .overwrite = c.beside ? 0 : 1, .sameFolder = 1});
+        EXPECT_EQ(job.text, WithCode(msg::kCannotCreate, ENAMETOOLONG))
+            << what << ": " << U8(job.text);
+        EXPECT_EQ(FileNames(Folder()), std::vector<std::string>{name}) << what;
     }
     ASSERT_EQ(chdir(outside.c_str()), 0);
 }

@@ -118,6 +118,12 @@ FileHandle FaultyFiles::OpenSideFile(const Folder& folder, const std::u16string&
     return real_.OpenSideFile(folder, name);
 }
 
+FileHandle FaultyFiles::Reopen(const FileHandle& file, Access access) {
+    FileHandle handle = real_.Reopen(file, access);
+    if (!handle.IsOpen()) NoteFailure(LastError());
+    return handle;
+}
+
 FileHandle FaultyFiles::CreateNew(const Folder& folder, const std::u16string& name) {
     FileHandle handle = real_.CreateNew(folder, name);
     if (!handle.IsOpen()) {

@@ -57,6 +57,7 @@ public:
                                       platform::Access access, platform::Sharing sharing) override;
     platform::FileHandle OpenSideFile(const platform::Folder& folder,
                                       const std::u16string& name) override;
+    platform::FileHandle Reopen(const platform::FileHandle& file, platform::Access access) override;
     platform::FileHandle CreateNew(const platform::Folder& folder,
                                    const std::u16string& name) override;
     platform::FileHandle CreateUnique(const platform::Folder& folder, const std::u16string& prefix,

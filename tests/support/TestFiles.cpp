@@ -183,6 +183,15 @@ Bytes Utf16LeBytes(const std::string& ascii) {
     return bytes;
 }
 
+void WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        throw std::runtime_error("cannot write into " + path);
+    }
+    WriteAll(fd, bytes.data(), bytes.size(), path);
+    close(fd);
+}
+
 Bytes ReadAt(const std::string& path, uint64_t offset, size_t count) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + path);

@@ -70,5 +70,7 @@ bool FolderHolds(const std::string& folder, const FileSet& files, std::string& f
 
 // `count` bytes read at `offset`.
 Bytes ReadAt(const std::string& path, uint64_t offset, size_t count);
+// Writes `bytes` at `offset` of an existing file.
+void WriteAt(const std::string& path, uint64_t offset, const Bytes& bytes);
 
 }  // namespace varnok::test
