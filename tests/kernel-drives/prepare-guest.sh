@@ -15,6 +15,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${1:?usage: prepare-guest.sh CACHE}
 mkdir -p "$cache"
 cd "$cache"
+# One preparation at a time: tests started together wait for the first.
+exec 9> .lock
+flock 9
 
 # The modules, by their file names under kernel/; their dependencies are added from each
 # module's own "depends=" field, as depmod would write them into modules.dep.
@@ -27,13 +30,13 @@ fi
 
 missing=()
 command -v qemu-system-x86_64 > /dev/null || missing+=(qemu-system-x86)
-[ -x /bin/busybox ] && /bin/busybox --list | grep -qx insmod || missing+=(busybox-static)
+[ -x /bin/busybox ] && /bin/busybox --list | grep -x insmod > /dev/null || missing+=(busybox-static)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "missing packages: ${missing[*]} (scripts/install-deps.sh installs them, as root)" >&2
   exit 77
 fi
 
-if [ ! -d kernel ]; then
+if [ ! -f kernel.deb ]; then
   # The kernel that Debian 12's linux-image-amd64 stands for today.
   package=$(apt-cache depends linux-image-amd64 2> /dev/null |
             sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -1)
@@ -46,10 +49,13 @@ if [ ! -d kernel ]; then
     echo "the kernel package $package could not be downloaded" >&2
     exit 77
   fi
-  dpkg-deb -x download/*.deb kernel.partial
+  mv download/*.deb kernel.deb
   rm -rf download
-  mv kernel.partial kernel
 fi
+# Unpacked only while the initramfs is made: the whole tree is some 400 MB.
+rm -rf kernel
+dpkg-deb -x kernel.deb kernel
+trap 'rm -rf "$cache/kernel" "$cache/initrd"' EXIT
 
 modules=$(echo kernel/lib/modules/*)
 release=$(basename "$modules")
@@ -86,4 +92,3 @@ cp "$here/guest-init.sh" initrd/init
 mv vmlinuz.partial vmlinuz
 mv initrd.cpio.gz.partial initrd.cpio.gz
 cp "$here/guest-init.sh" init.used
-rm -rf initrd
