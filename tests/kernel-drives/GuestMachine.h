@@ -15,7 +15,7 @@
 namespace varnok::test {
 
 struct GuestBoot {
-    std::string cache;       // prepare-guest.sh's folder: vmlinuz and initrd.cpio.gz
+    std::string cache;       // prepare-guest.sh's folder: boot-kernel and initrd.cpio.gz
     std::string image;       // the disk, a raw image file
     std::string fileSystem;  // "vfat" or "exfat", as mount's -t names them
     std::string mountPoint;  // an empty folder of the host's, where the disk appears in the guest

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes what the kernel-drive tests boot, in CACHE (a folder under the build tree), once:
 #
-#   CACHE/vmlinuz          Debian 12's own kernel, unpacked from its package (nothing installed)
+#   CACHE/boot-kernel      Debian 12's own kernel, unpacked from its package (nothing installed),
+#                          uncompressed: qemu starts it directly, which saves the 10-20 s that
+#                          the emulated processor takes to unpack it at each boot
 #   CACHE/initrd.cpio.gz   busybox-static, the modules for the disk, the host's root over 9p,
 #                          FAT, exFAT and their character sets, and guest-init.sh as /init
 #
@@ -24,7 +26,7 @@ flock 9
 wanted=(virtio_pci virtio_blk 9pnet_virtio 9p vfat exfat nls_utf8 nls_cp437 nls_ascii
         nls_iso8859-1 dm-log-writes)
 
-if [ -f vmlinuz ] && [ -f initrd.cpio.gz ] && cmp -s "$here/guest-init.sh" init.used; then
+if [ -f boot-kernel ] && [ -f initrd.cpio.gz ] && cmp -s "$here/guest-init.sh" init.used; then
   exit 0
 fi
 
@@ -59,7 +61,18 @@ trap 'rm -rf "$cache/kernel" "$cache/initrd"' EXIT
 
 modules=$(echo kernel/lib/modules/*)
 release=$(basename "$modules")
-cp "kernel/boot/vmlinuz-$release" vmlinuz.partial
+# The kernel image is an xz stream behind a small unpacker; the stream holds the kernel as an
+# ELF file with an entry point (PVH) that qemu can start. Any other image is started as it is.
+vmlinuz="kernel/boot/vmlinuz-$release"
+offset=$(LC_ALL=C grep -aboP '\xfd7zXZ\x00' "$vmlinuz" | head -1 | cut -d: -f1)
+if [ -n "$offset" ] &&
+   xz -dc --single-stream < <(tail -c +$((offset + 1)) "$vmlinuz") > boot-kernel.partial \
+     2> /dev/null &&
+   [ "$(head -c 4 boot-kernel.partial | tail -c 3)" = ELF ]; then
+  :
+else
+  cp "$vmlinuz" boot-kernel.partial
+fi
 
 # Every module wanted and what it depends on, each after its dependencies.
 path_of() { find "$modules/kernel" -name "$1.ko" -o -name "$(echo "$1" | tr _ -).ko" | head -1; }
@@ -89,6 +102,6 @@ done
 cp "$here/guest-init.sh" initrd/init
 (cd initrd && find . | /bin/busybox cpio -o -H newc 2> /dev/null) | gzip -1 > initrd.cpio.gz.partial
 
-mv vmlinuz.partial vmlinuz
+mv boot-kernel.partial boot-kernel
 mv initrd.cpio.gz.partial initrd.cpio.gz
 cp "$here/guest-init.sh" init.used
