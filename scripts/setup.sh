@@ -23,3 +23,7 @@ else
   touch "$marker"
 fi
 cmake --build "$build" >&2
+# The kernel and initramfs of the kernel-drive tests' virtual machine (a download, once); where
+# they cannot be had, those tests skip and say why.
+"$root/tests/kernel-drives/prepare-guest.sh" "$build/kernel-drives" >&2 ||
+  echo "setup: no virtual machine for the kernel-drive tests; they will skip" >&2

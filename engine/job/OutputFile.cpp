@@ -51,7 +51,9 @@ int PlaceOutput(CEncDec& engine, EncDecWork& work) {
         return 0;
     }
     output = {std::u16string(), name, id};
-    if (!files.SyncFolder(work.outputFolder)) {
+    // The file is synced again after its move: FAT writes its size and first cluster into the
+    // new name's entry only then, and a power cut before would leave it empty.
+    if (!files.Sync(written) || !files.SyncFolder(work.outputFolder)) {
         SetResultText(work, FormatMessageText(failed, 0));
         return 0;
     }

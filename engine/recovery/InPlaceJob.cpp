@@ -283,7 +283,6 @@ bool InPlaceJob::FinishRecord(EncDecWork& work) {
         DiscardTemp(work);
         return false;
     }
-    recordOut_.Close();
     bool moved = files.MoveNoReplace(work.folder, tempName_, recordName_);
     // Something took the record's name since it was looked at: the record takes a name of its
     // own instead.
@@ -294,10 +293,16 @@ bool InPlaceJob::FinishRecord(EncDecWork& work) {
         moved = files.MoveNoReplace(work.folder, tempName_, recordName_);
     }
     if (!moved) {
+        recordOut_.Close();
         files.Remove(work.folder, tempName_);
         return false;
     }
-    if (!files.SyncFolder(work.folder) || !OpenRecordForReading(work, writtenId)) {
+    // FAT gives the entry under the new name the file's size and first cluster only when the
+    // file itself is written out again: until then a power cut leaves an empty record. So the
+    // record is synced again after its move, then the folder.
+    const bool durable = files.Sync(recordOut_) && files.SyncFolder(work.folder);
+    recordOut_.Close();
+    if (!durable || !OpenRecordForReading(work, writtenId)) {
         files.Remove(work.folder, recordName_);
         return false;
     }
@@ -437,10 +442,10 @@ bool InPlaceJob::Commit(EncDecWork& work) {
             if (files.MoveNoReplace(work.folder, after, before)) return false;
         }
         // A move that is not durable is taken back, and the job rolls back; a file that cannot
-        // move back stays finished under its new name.
-        if (!files.SyncFolder(work.folder) && files.MoveNoReplace(work.folder, after, before)) {
-            return false;
-        }
+        // move back stays finished under its new name. The file is synced again before the
+        // folder: FAT writes its size and first cluster into the new name's entry only then.
+        const bool durable = files.Sync(file_) && files.SyncFolder(work.folder);
+        if (!durable && files.MoveNoReplace(work.folder, after, before)) return false;
     }
     // A record that cannot be removed is found by the next job, which finds nothing to do.
     files.Remove(work.folder, recordName_);

@@ -1,0 +1,244 @@
+// Jobs on the kernel's own vfat and exfat drivers, the ones Debian's desktops mount USB disks
+// with, in a small virtual machine the test boots (GuestMachine): varnok-cli's round trip on a
+// file with a long Hangul name, and power cuts across an in-place scramble and restore. A power
+// cut kills the whole machine at the entry of a chosen change of the job (every sync, move,
+// size change, reservation, creation and removal, and just after the job's end), so what the
+// guest had not written out is lost; the next boot runs varnok-cli's recover and the
+// folder must then hold exactly the file before or after the job, under its one name, and
+// nothing else. Skipped, with what is missing, where qemu, busybox or the kernel package are
+// not to be had.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EngineRunner.h"
+#include "GuestMachine.h"
+#include "InPlaceScenarios.h"
+#include "Process.h"
+#include "TestFiles.h"
+
+namespace varnok::test {
+namespace {
+
+// What the guest prints for the last step of the job or a state; see guest_job.cpp.
+constexpr const char* kStateBefore = "@varnok state before";
+constexpr const char* kStateAfter = "@varnok state after";
+
+struct DiskKind {
+    std::string name;               // the test's name for it
+    std::string mountType;          // the kernel's driver
+    std::vector<std::string> mkfs;  // makes the image file given last
+};
+
+const std::vector<DiskKind>& DiskKinds() {
+    static const std::vector<DiskKind> kinds = {
+        {"vfat", "vfat", {"mkfs.vfat", "-F", "32", "-n", "VARNOK"}},
+        {"exfat", "exfat", {"mkfs.exfat", "-L", "VARNOK"}},
+    };
+    return kinds;
+}
+
+const DiskKind& KindNamed(const std::string& name) {
+    for (const DiskKind& kind : DiskKinds()) {
+        if (kind.name == name) return kind;
+    }
+    throw std::invalid_argument(name);
+}
+
+// Why the guest cannot be booted here ("" when it can), found once for all tests.
+const std::string& GuestMissing() {
+    static const std::string missing = [] {
+        const ProcessRun prepared = RunProcess({PREPARE_GUEST_SCRIPT, GUEST_CACHE});
+        if (prepared.exitCode == 0) return std::string();
+        if (prepared.exitCode == 77) return prepared.err;
+        return "prepare-guest.sh failed (" + std::to_string(prepared.exitCode) +
+               "): " + prepared.err;
+    }();
+    return missing;
+}
+
+class KernelDrive : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (!GuestMissing().empty()) {
+            // A failed preparation is a failure; only what is not to be had here skips.
+            if (GuestMissing().rfind("prepare-guest.sh failed", 0) == 0) FAIL() << GuestMissing();
+            GTEST_SKIP() << "no virtual machine for the kernel's drivers: " << GuestMissing();
+        }
+        mkdir((std::string(GUEST_CACHE) + "/work").c_str(), 0755);
+        work = std::make_unique<TempDir>(std::string(GUEST_CACHE) + "/work");
+        ASSERT_EQ(mkdir((*work / "mnt").c_str(), 0755), 0);
+        std::vector<std::string> mkfs = KindNamed(GetParam()).mkfs;
+        mkfs.push_back(*work / "disk.img");
+        std::ofstream(*work / "disk.img").close();
+        ASSERT_EQ(truncate((*work / "disk.img").c_str(), 64 << 20), 0);
+        const ProcessRun made = RunProcess(mkfs);
+        if (made.exitCode != 0) GTEST_SKIP() << CommandLine(mkfs) << " failed: " << made.err;
+    }
+
+    // The folder the jobs work in, as the guest sees it (a path in the host's tree).
+    std::string Folder() const { return *work / "mnt/d"; }
+
+    // Boots the machine with a script that starts with the shell helpers every script uses.
+    std::unique_ptr<GuestMachine> Boot(const std::string& body) {
+        const std::string script = *work / ("boot-" + std::to_string(++boots) + ".sh");
+        std::ofstream(script) << "set -u\n"
+                              << "cli='" << VARNOK_CLI_BINARY << "'\n"
+                              << "job='" << GUEST_JOB_BINARY << "'\n"
+                              << "m='" << (*work / "mnt") << "'\n"
+                              << "d='" << Folder() << "'\n"
+                              << "say() { echo \"@varnok $*\"; }\n"
+                              << "mkdir -p \"$d\"\n"
+                              << body;
+        auto machine = std::make_unique<GuestMachine>(GuestBoot{
+            .cache = GUEST_CACHE,
+            .image = *work / "disk.img",
+            .fileSystem = KindNamed(GetParam()).mountType,
+            .mountPoint = *work / "mnt",
+            .script = script,
+            .kernelLog = *work / ("kernel-" + std::to_string(boots) + ".log"),
+        });
+        EXPECT_TRUE(machine->started()) << "qemu-system-x86_64 did not start";
+        EXPECT_TRUE(machine->WaitFor("booted")) << machine->Transcript();
+        return machine;
+    }
+
+    std::unique_ptr<TempDir> work;
+    int boots = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(KernelDrives, KernelDrive, ::testing::Values("vfat", "exfat"),
+                         [](const auto& info) { return info.param; });
+
+// Scramble, check and restore with varnok-cli, the drive taken out and put back in between:
+// every step succeeds, one name at a time, and the file comes back byte for byte.
+TEST_P(KernelDrive, VarnokCliRoundTripsAFileWithALongHangulName) {
+    const std::string name =
+        "한글로 된 아주 긴 이름의 동영상 파일 2024년 여름 휴가 (최종 편집본).mp4";
+    const std::string mountOptions = GetParam() == "vfat" ? "utf8" : "iocharset=utf8";
+    std::ofstream(*work / "password") << "비밀번호 pw\n";
+    auto machine =
+        Boot("n='" + name + "'\n" + "pw='" + (*work / "password") +
+             "'\n"
+             "names() { say \"names $(ls -A \"$d\" | tr '\\n' '|')\"; }\n"
+             "head -c 20480999 /dev/urandom > /tmp/plain\n"
+             "cp /tmp/plain \"$d/$n\" && sync\n"
+             "\"$cli\" scramble --password-file \"$pw\" \"$d/$n\"; say \"step scramble $?\"\n"
+             "names\n"
+             "cmp -s /tmp/plain \"$d/$n.vnv\"; say \"step differs $?\"\n"
+             "umount \"$m\" && mount -t " +
+             KindNamed(GetParam()).mountType + " -o " + mountOptions +
+             " /dev/vda \"$m\"; say \"step remount $?\"\n"
+             "\"$cli\" check --password-file \"$pw\" \"$d/$n.vnv\"; say \"step check $?\"\n"
+             "\"$cli\" restore --password-file \"$pw\" \"$d/$n.vnv\"; say \"step restore $?\"\n"
+             "names\n"
+             "cmp /tmp/plain \"$d/$n\"; say \"step same $?\"\n");
+    // Each step, in order, with the exit status it must have.
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"step scramble", "0"}, {"names", name + ".vnv|"}, {"step differs", "1"},
+        {"step remount", "0"},  {"step check", "0"},       {"step restore", "0"},
+        {"names", name + "|"},  {"step same", "0"},
+    };
+    for (const auto& [marker, expected] : steps) {
+        const auto line = machine->WaitFor(marker);
+        ASSERT_TRUE(line) << marker << "\n" << machine->Transcript();
+        EXPECT_EQ(line->substr(std::string("@varnok ").size() + marker.size() + 1), expected)
+            << marker << "\n"
+            << machine->Transcript();
+    }
+    EXPECT_TRUE(machine->WaitFor("script-end 0")) << machine->Transcript();
+}
+
+// The changes to cut at (from 1), from the "@varnok changes ..." line of a whole job: every
+// one that is not a write (each sync, move, size change, reservation, creation and removal) and
+// one past the last (a cut just after the job's end, before anything else is written out). A
+// cut at a write leaves the disk as a cut at the next sync does, since the guest writes nothing
+// out unasked (guest-init.sh turns periodic write-back off), so writes are not cut at.
+std::vector<uint64_t> CutPoints(const std::string& changesLine) {
+    std::istringstream words(changesLine.substr(std::string("@varnok changes").size()));
+    std::vector<uint64_t> points;
+    uint64_t n = 0;
+    for (std::string change; words >> change;) {
+        ++n;
+        if (change != "write") points.push_back(n);
+    }
+    points.push_back(n + 1);
+    return points;
+}
+
+// A series of power cuts across one in-place scenario's job. The first boot runs the whole job,
+// which lists its changes, and cuts at the first; each later boot recovers and judges the cut
+// before it, then cuts at the next point; a last boot judges the last cut.
+class PowerCutSeries : public KernelDrive {
+protected:
+    void RunSeries(const std::string& name) {
+        const InPlaceScenario scenario = MakeInPlaceScenario(name);
+        std::string passwordOption;
+        if (!scenario.password.empty()) {
+            std::ofstream(*work / "password") << U8(scenario.password) << "\n";
+            passwordOption = "--password-file '" + (*work / "password") + "' ";
+        }
+        const std::string prepare = "\"$job\" prepare " + name + " \"$d\"\n";
+        const std::string state = "\"$job\" state " + name + " \"$d\"\n";
+        const auto run = [&](uint64_t cut) {
+            return "\"$job\" run " + name + " \"$d\" " + std::to_string(cut) + "\n";
+        };
+        // The next job: varnok-cli's recover on the file under whichever name it has.
+        const std::string recover = "f=\"$d/" + scenario.workName + "\"; [ -e \"$f\" ] || f=\"$d/" +
+                                    scenario.finalName + "\"\n\"$cli\" recover " + passwordOption +
+                                    "\"$f\" > /dev/null; say \"recovered $?\"\n";
+
+        auto machine = Boot(prepare + run(0) + state + prepare + run(1));
+        const auto changes = machine->WaitFor("changes");
+        ASSERT_TRUE(changes) << machine->Transcript();
+        const auto whole = machine->WaitFor("state");
+        ASSERT_TRUE(whole) << machine->Transcript();
+        ASSERT_EQ(*whole, kStateAfter) << name << ", the whole job\n" << machine->Transcript();
+        const std::vector<uint64_t> points = CutPoints(*changes);
+        std::string what = CutPowerAtStop(*machine, name, 1);
+
+        for (size_t next = 1; next <= points.size(); ++next) {
+            const bool last = next == points.size();
+            machine = Boot(recover + state + (last ? "" : prepare + run(points[next])));
+            const auto recovered = machine->WaitFor("recovered");
+            ASSERT_TRUE(recovered) << what << "\n" << machine->Transcript();
+            EXPECT_EQ(*recovered, "@varnok recovered 0") << what << "\n" << machine->Transcript();
+            const auto after = machine->WaitFor("state");
+            ASSERT_TRUE(after) << what << "\n" << machine->Transcript();
+            EXPECT_TRUE(*after == kStateBefore || *after == kStateAfter)
+                << what << ": " << *after << "\n"
+                << machine->Transcript();
+            if (last) {
+                EXPECT_TRUE(machine->WaitFor("script-end 0")) << machine->Transcript();
+            } else {
+                what = CutPowerAtStop(*machine, name, points[next]);
+            }
+        }
+    }
+
+    // Waits for the job to stop at its cut (or to end, for a cut past its last change), cuts
+    // the power, and names the cut for failure messages.
+    std::string CutPowerAtStop(GuestMachine& machine, const std::string& name, uint64_t point) {
+        const auto stop = machine.WaitFor(std::vector<std::string>{"cut ", "job-end"});
+        machine.CutPower();
+        const std::string what = name + " cut at change " + std::to_string(point) + " (" +
+                                 (stop ? stop->substr(std::string("@varnok ").size()) : "") + ")";
+        EXPECT_TRUE(stop) << what << "\n" << machine.Transcript();
+        return what;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(KernelDrives, PowerCutSeries, ::testing::Values("vfat", "exfat"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(PowerCutSeries, AcrossAScramble) { RunSeries("Method3Scramble"); }
+TEST_P(PowerCutSeries, AcrossARestore) { RunSeries("Method3Restore"); }
+
+}  // namespace
+}  // namespace varnok::test
