@@ -262,7 +262,8 @@ void CVarnokDlg::showEvent(QShowEvent* event) {
 }
 
 void CVarnokDlg::OnInitDialog() {
-    m_btnScramble->setChecked(true);  // m_nJobKind is 0
+    // 변조하기 unless the window was opened to restore (ChooseStartingJobKind).
+    if (QAbstractButton* kind = m_groupJobKind->button(m_nJobKind)) kind->setChecked(true);
     m_progress->setRange(1, 100);
     SetBarPosition(m_progress, 0);
     m_bRunning = 0;

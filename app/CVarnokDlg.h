@@ -51,6 +51,10 @@ public:
     bool IsBatchRunning() const { return m_bRunning.load() != 0; }
     CMyListCtrl* List() const { return m_list; }
 
+    // The job kind whose radio is checked when the window opens (before it is shown): 0
+    // (변조하기) unless chosen here.
+    void ChooseStartingJobKind(int32_t kind) { m_nJobKind = kind; }
+
     // The handlers, also reachable by the buttons and the folder field.
     void OnStart();
     void OnCloseOrStop();
