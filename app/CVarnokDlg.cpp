@@ -30,6 +30,7 @@
 #include "MessageBoxes.h"
 #include "PasswordField.h"
 #include "ProjectInfo.h"
+#include "RadioGroupTabStop.h"
 #include "RowOutcome.h"
 #include "SideFileNotes.h"
 #include "UiThreadCall.h"
@@ -170,6 +171,8 @@ void CVarnokDlg::CreateControls() {
     m_groupOutput = new QButtonGroup(this);
     m_groupOutput->addButton(m_btnOverwrite);
     m_groupOutput->addButton(m_btnSameFolder);
+    KeepTabStopOnCheckedButton(m_groupJobKind);
+    KeepTabStopOnCheckedButton(m_groupOutput);
     labelPassword->setBuddy(m_editPassword);
     labelFiles->setBuddy(m_list);
     labelOutput->setBuddy(m_editOutput);

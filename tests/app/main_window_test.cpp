@@ -178,6 +178,54 @@ private slots:
         QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
     }
 
+    // Tab and Shift+Tab enter a radio group at its checked button, whichever it is and from
+    // either side, so Enter there runs the job that is shown as chosen; from the checked button
+    // they leave the group.
+    void radioGroupsAreEnteredAtTheCheckedButton_data() {
+        QTest::addColumn<QString>("kind");    // the checked job-kind radio
+        QTest::addColumn<QString>("output");  // the checked output radio
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("backwards");  // Shift+Tab
+        QTest::addColumn<QString>("lands");
+        // clang-format off
+        QTest::newRow("into 작업종류, 변조하기") << "1002" << "1004" << "1010" << false << "1002";
+        QTest::newRow("into 작업종류, 복원하기") << "1003" << "1004" << "1010" << false << "1003";
+        QTest::newRow("into 작업종류, 검사하기") << "1015" << "1004" << "1010" << false << "1015";
+        QTest::newRow("back into 작업종류, 변조하기") << "1002" << "1004" << "1005" << true << "1002";
+        QTest::newRow("back into 작업종류, 복원하기") << "1003" << "1004" << "1005" << true << "1003";
+        QTest::newRow("back into 작업종류, 검사하기") << "1015" << "1004" << "1005" << true << "1015";
+        QTest::newRow("out of 작업종류, 변조하기") << "1002" << "1004" << "1002" << false << "1005";
+        QTest::newRow("out of 작업종류, 복원하기") << "1003" << "1004" << "1003" << false << "1005";
+        QTest::newRow("back out of 작업종류, 복원하기") << "1003" << "1004" << "1003" << true << "1010";
+        QTest::newRow("back out of 작업종류, 검사하기") << "1015" << "1004" << "1015" << true << "1010";
+        QTest::newRow("into the output, 덮어쓰기") << "1002" << "1004" << "1005" << false << "1004";
+        QTest::newRow("into the output, 같은 폴더") << "1002" << "1007" << "1005" << false << "1007";
+        QTest::newRow("back into the output, 덮어쓰기") << "1002" << "1004" << "1" << true << "1004";
+        QTest::newRow("back into the output, 같은 폴더") << "1002" << "1007" << "1" << true << "1007";
+        QTest::newRow("out of the output, 덮어쓰기") << "1002" << "1004" << "1004" << false << "1";
+        QTest::newRow("back out of the output, 같은 폴더") << "1002" << "1007" << "1007" << true << "1005";
+        // clang-format on
+    }
+    void radioGroupsAreEnteredAtTheCheckedButton() {
+        QFETCH(QString, kind);
+        QFETCH(QString, output);
+        QFETCH(QString, from);
+        QFETCH(bool, backwards);
+        QFETCH(QString, lands);
+        Window window;
+        window.dialog->findChild<QRadioButton*>(kind)->setChecked(true);
+        window.dialog->findChild<QRadioButton*>(output)->setChecked(true);
+        QWidget* start = window.dialog->findChild<QWidget*>(from);
+        start->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), lands);
+        // The choices are as they were.
+        QVERIFY(window.dialog->findChild<QRadioButton*>(kind)->isChecked());
+        QVERIFY(window.dialog->findChild<QRadioButton*>(output)->isChecked());
+    }
+
     // Start checks the list first, then the output; nothing else changes when it refuses.
     void startRefusals_data() {
         QTest::addColumn<bool>("rows");
