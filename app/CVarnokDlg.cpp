@@ -316,6 +316,10 @@ void CVarnokDlg::OnStart() {
 void CVarnokDlg::OnCloseOrStop() {
     if (m_bRunning) {
         m_bStopRequested = 1;
+        // The button reads "닫기" again once the batch has stopped: a second Enter on it would
+        // close the window and lose the list. The focus goes to the list, where Enter reaches
+        // the disabled Start while the batch ends and the rows' results can be read.
+        if (focusWidget() == m_btnClose) m_list->setFocus(Qt::OtherFocusReason);
         return;
     }
     done(QDialog::Rejected);

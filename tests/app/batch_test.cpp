@@ -376,6 +376,36 @@ private slots:
         QVERIFY(window.dialog->isVisible());
     }
 
+    // Enter on a focused "중지" stops the batch and takes the focus off the button to the list,
+    // so the button reading "닫기" again never gets a second Enter that would close the window
+    // and lose the list.
+    void stopByEnterLeavesTheButton() {
+        TempDir dir;
+        std::vector<std::string> files;
+        for (const char* name : {"a", "b", "c"}) {
+            files.push_back(dir / name);
+            WriteLarge(files.back());
+        }
+        BatchWindow window;
+        window.Add(files);
+        auto* stop = window.Find<QPushButton>("2");
+        QSignalSpy closed(window.dialog.get(), &QDialog::finished);
+        window.onRow["1 / 3"] = [&] {
+            stop->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(stop, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), window.List());
+            // A second Enter at once reaches the disabled Start: nothing happens.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        QVERIFY(window.Run());
+        QCOMPARE(window.countersSeen, QStringList{"1 / 3"});
+        QCOMPARE(stop->text(), QStringLiteral("닫기"));
+        QCOMPARE(QApplication::focusWidget(), window.List());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(window.dialog->isVisible());
+        QCOMPARE(window.RowAt(1), (Row{Q(files[1]), "", "0", IMG_NEW}));
+    }
+
     // Small files go by without the worker waiting for the window: while the user-interface
     // thread serves nothing, the worker goes from file to file and their rows wait to be shown.
     // "중지" then still ends the batch before the next file; every file worked on gets its
