@@ -55,7 +55,8 @@ void CMiniDlg::showEvent(QShowEvent* event) {
 }
 
 void CMiniDlg::OnInitDialog() {
-    m_progress->setRange(1, 100);
+    // 0..100, so a screen reader speaks the engine's positions as the percentages they are.
+    m_progress->setRange(0, 100);
     SetBarPosition(m_progress, 0);
     m_bJobRunning = true;
     m_worker.Start(*m_ui, [this] { SingleJobThreadProc(); });

@@ -267,7 +267,8 @@ void CVarnokDlg::showEvent(QShowEvent* event) {
 void CVarnokDlg::OnInitDialog() {
     // 변조하기 unless the window was opened to restore (ChooseStartingJobKind).
     if (QAbstractButton* kind = m_groupJobKind->button(m_nJobKind)) kind->setChecked(true);
-    m_progress->setRange(1, 100);
+    // 0..100, so a screen reader speaks the engine's positions as the percentages they are.
+    m_progress->setRange(0, 100);
     SetBarPosition(m_progress, 0);
     m_bRunning = 0;
     m_bStopRequested = 0;

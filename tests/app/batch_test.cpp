@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(after.spokenCounter, QStringLiteral("3 / 3"));
         QVERIFY(!after.paintedOnceAFrame);
         QVERIFY(!window.dialog->IsBatchRunning());
-        QCOMPARE(window.bar->value(), window.bar->minimum() - 1);  // shows empty
+        QCOMPARE(window.bar->value(), 0);  // shows empty
     }
 
     // "중지" while row 2 of 5 runs: row 2 is finished and reported, rows 3 to 5 keep their cells.

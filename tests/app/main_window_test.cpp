@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
         QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
         QVERIFY(window.Find<QPushButton>("1")->isDefault());
-        QCOMPARE(window.Find<QProgressBar>("1009")->minimum(), 1);
+        QCOMPARE(window.Find<QProgressBar>("1009")->minimum(), 0);
         QCOMPARE(window.Find<QProgressBar>("1009")->maximum(), 100);
         QCOMPARE(window.Static(QStringLiteral("작업 파일(추가는 드랙&&드롭)"))->property("text"),
                  QVariant(QStringLiteral("작업 파일(추가는 드랙&&드롭)")));

@@ -1,5 +1,6 @@
 // The progress window of "/encrypt FILE" and "/decrypt FILE": its job, its failure message (as
 // a recorded box), its close one second after the job, and its refusal to be closed early.
+#include <QAccessible>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -67,6 +68,21 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->geometry(), units.ToPixels(1, 0, 216, 6));
         QVERIFY(!bar->isTextVisible());
+    }
+
+    // The bar is spoken as 0 to 100 percent, empty before the job's first position.
+    void barIsSpokenInPercent() {
+        RecordingBoxes boxes;
+        CMiniDlg dialog("/nonexistent", kScramble, boxes);
+        QSignalSpy jobFinished(&dialog, &CMiniDlg::JobFinished);
+        dialog.show();  // sets the bar up and starts the job
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(access && access->valueInterface());
+        QCOMPARE(access->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(access->valueInterface()->maximumValue().toInt(), 100);
+        QCOMPARE(access->valueInterface()->currentValue().toInt(), 0);
+        QVERIFY(jobFinished.count() == 1 || jobFinished.wait(10000));
     }
 
     void jobTable_data() {

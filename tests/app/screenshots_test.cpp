@@ -294,7 +294,7 @@ private slots:
         RecordingBoxes boxes;
         CMiniDlg mini("/nonexistent", kScramble, boxes);
         auto* bar = mini.findChild<QProgressBar*>(QStringLiteral("1009"));
-        bar->setRange(1, 100);
+        bar->setRange(0, 100);
         bar->setValue(40);
         const QImage image = Grab(&mini);  // never shown: no job runs
         Save(image, QStringLiteral("progress"));

@@ -1,6 +1,7 @@
 // The main window as a keyboard or screen-reader user meets it, and at any size: what each
 // control is spoken as, Enter on a focused button, drops on the password field, the counter
 // shown whole, the layout of a larger window and the row tool tips of cut paths.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "TestFiles.h"
+#include "WindowProgress.h"
 #include "WorkFileModel.h"
 
 using namespace varnok;
@@ -89,6 +91,29 @@ private slots:
         QVERIFY(control);
         QCOMPARE(SpokenName(control), name);
         QCOMPARE(SpokenDescription(control), description);
+    }
+
+    // The progress bar is spoken as 0 to 100 percent: empty when the window opens, whole at the
+    // end of a job, never more.
+    void progressIsSpokenInPercent_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("spoken");  // the value a screen reader reads against 0..100
+        QTest::newRow("opened") << -1 << 0;
+        QTest::newRow("empty") << 0 << 0;
+        QTest::newRow("half") << 50 << 50;
+        QTest::newRow("whole") << 100 << 100;
+    }
+    void progressIsSpokenInPercent() {
+        QFETCH(int, position);
+        QFETCH(int, spoken);
+        Window window;
+        auto* bar = window.Find<QProgressBar>("1009");
+        if (position >= 0) SetBarPosition(bar, position);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(access && access->valueInterface());
+        QCOMPARE(access->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(access->valueInterface()->maximumValue().toInt(), 100);
+        QCOMPARE(access->valueInterface()->currentValue().toInt(), spoken);
     }
 
     // A file dragged onto the password field is refused there: the field stays as it was.
