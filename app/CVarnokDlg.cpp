@@ -273,7 +273,9 @@ void CVarnokDlg::OnInitDialog() {
     m_bRunning = 0;
     m_bStopRequested = 0;
     m_staticCounter->setText(QString());
-    m_editOutput->setText(m_strFolderCue);
+    // The hint is the empty field's placeholder: a screen reader does not read it as a chosen
+    // folder, and Copy does not copy it.
+    m_editOutput->setPlaceholderText(m_strFolderCue);
     m_btnOverwrite->setChecked(true);
     m_editPassword->setFocus(Qt::OtherFocusReason);
 }

@@ -114,8 +114,8 @@ private:
     // User-interface thread only.
     int32_t m_nBatchKind = 0;  // the kind the running batch was started with
     int m_nBatchRows = 0;      // the rows the running batch takes, for the counter
-    QString m_strOutputPath;
-    const QString m_strFolderCue;
+    QString m_strOutputPath;  // the folder field's text: empty, or the folder chosen
+    const QString m_strFolderCue;  // the folder field's placeholder
     int32_t m_bOverwrite = 0;
     std::u16string m_szPassword;
     bool m_bInitialised = false;

@@ -112,7 +112,9 @@ private slots:
         QVERIFY(!window.Find<QRadioButton>("1015")->isChecked());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
         QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
-        QCOMPARE(window.Find<QLineEdit>("1005")->text(), kCue);
+        // The hint is the field's placeholder: the field itself is empty.
+        QCOMPARE(window.Find<QLineEdit>("1005")->text(), QString());
+        QCOMPARE(window.Find<QLineEdit>("1005")->placeholderText(), kCue);
         QVERIFY(window.Find<QLineEdit>("1005")->isReadOnly());
         QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
         QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
@@ -295,7 +297,7 @@ private slots:
         Window window;
         auto* field = window.Find<CMyEdit>("1005");
         QVERIFY(DropUrls(field, FileUrls({dir / "a.bin"})));
-        QCOMPARE(field->text(), kCue);
+        QCOMPARE(field->text(), QString());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
 
         QVERIFY(DropUrls(field, FileUrls({dir / "a.bin", dir / "one", dir / "two"})));
@@ -322,7 +324,7 @@ private slots:
         auto* field = window.Find<CMyEdit>("1005");
         DropUrls(field, FileUrls({deep}));
         QTRY_COMPARE(window.boxes.Texts(), QStringList{FolderPathTooLongText()});
-        QCOMPARE(field->text(), kCue);
+        QCOMPARE(field->text(), QString());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
     }
 
@@ -359,7 +361,7 @@ private slots:
         QCOMPARE(dialog.Seen().parent, window.dialog.get());
         QCOMPARE(list->RowCount(), 2);
         QCOMPARE(list->CellText(1, COL_PATH), QString::fromStdString(dir / "b.bin"));
-        QCOMPARE(window.Find<QLineEdit>("1005")->text(), kCue);
+        QCOMPARE(window.Find<QLineEdit>("1005")->text(), QString());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
         QCOMPARE(window.boxes.Texts(), QStringList{});
     }
@@ -412,7 +414,7 @@ private slots:
             QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
             QCOMPARE(window.boxes.Texts(), QStringList{});
         } else {
-            QCOMPARE(field->text(), kCue);
+            QCOMPARE(field->text(), QString());
             QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
             const QStringList refusal =
                 answer == "too long" ? QStringList{FolderPathTooLongText()} : QStringList{};

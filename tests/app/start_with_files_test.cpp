@@ -85,8 +85,9 @@ private slots:
         }
         QCOMPARE(listed, expected);
         // The rest of the window opens as it does without files.
-        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->text(),
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->placeholderText(),
                  QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->text(), QString());
         QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1002"))->isChecked());
         QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1004"))->isChecked());
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1010"));

@@ -3,6 +3,7 @@
 // shown whole, the layout of a larger window and the row tool tips of cut paths.
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -114,6 +115,23 @@ private slots:
         QCOMPARE(access->valueInterface()->minimumValue().toInt(), 0);
         QCOMPARE(access->valueInterface()->maximumValue().toInt(), 100);
         QCOMPARE(access->valueInterface()->currentValue().toInt(), spoken);
+    }
+
+    // The folder field's hint is shown as a placeholder, not held as its text: a screen reader
+    // reads an empty value, and Copy copies nothing. A folder is the field's value.
+    void folderHintIsNotTheFieldsValue() {
+        TempDir dir;
+        Window window;
+        auto* field = window.Find<QLineEdit>("1005");
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
+        QCOMPARE(access->text(QAccessible::Value), QString());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(window.dialog->OnFolderDropped(Q(dir.path())), 1);
+        QCOMPARE(access->text(QAccessible::Value), Q(dir.path()));
     }
 
     // A file dragged onto the password field is refused there: the field stays as it was.
