@@ -112,9 +112,9 @@ private:
     BatchReport* m_report;
 
     // User-interface thread only.
-    int32_t m_nBatchKind = 0;  // the kind the running batch was started with
-    int m_nBatchRows = 0;      // the rows the running batch takes, for the counter
-    QString m_strOutputPath;  // the folder field's text: empty, or the folder chosen
+    int32_t m_nBatchKind = 0;      // the kind the running batch was started with
+    int m_nBatchRows = 0;          // the rows the running batch takes, for the counter
+    QString m_strOutputPath;       // the folder field's text: empty, or the folder chosen
     const QString m_strFolderCue;  // the folder field's placeholder
     int32_t m_bOverwrite = 0;
     std::u16string m_szPassword;
