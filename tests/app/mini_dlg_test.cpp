@@ -70,6 +70,36 @@ private slots:
         QVERIFY(!bar->isTextVisible());
     }
 
+    // The window names its job and its file: in its title (the task bar, Alt+Tab) and to a
+    // screen reader, whose bar says the same.
+    void namesItsJobAndFile_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("job");  // what the bar's description says
+        // clang-format off
+        QTest::newRow("/encrypt") << "/tmp/movies/a.mp4" << int{kScramble}
+                                  << "Varnok - a.mp4 변조하기" << "a.mp4 변조하기";
+        QTest::newRow("/decrypt") << "/tmp/movies/a.mp4.vnv" << int{kRestore}
+                                  << "Varnok - a.mp4.vnv 복원하기" << "a.mp4.vnv 복원하기";
+        QTest::newRow("a relative path") << "b c.bin" << int{kScramble}
+                                         << "Varnok - b c.bin 변조하기" << "b c.bin 변조하기";
+        // clang-format on
+    }
+    void namesItsJobAndFile() {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, job);
+        RecordingBoxes boxes;
+        CMiniDlg dialog(path.toStdString(), kind, boxes);
+        QCOMPARE(dialog.windowTitle(), title);
+        QCOMPARE(SpokenName(&dialog), title);
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+        QCOMPARE(SpokenName(bar), QStringLiteral("진행률"));
+        QCOMPARE(SpokenDescription(bar), job);
+    }
+
     // The bar is spoken as 0 to 100 percent, empty before the job's first position.
     void barIsSpokenInPercent() {
         RecordingBoxes boxes;
