@@ -34,6 +34,7 @@
 #include "RowOutcome.h"
 #include "SideFileNotes.h"
 #include "UiThreadCall.h"
+#include "UnframedGroup.h"
 #include "WindowProgress.h"
 #include "WorkFileModel.h"
 #include "job/Driver.h"
@@ -65,8 +66,7 @@ struct ControlRow {
     QRect rect;
 };
 
-// In the order of creation: the group box first, so that it lies under the radio buttons it
-// frames.
+// In the order of creation. The group box's radio buttons become its children.
 constexpr ControlRow kControls[] = {
     {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 228, 30}},
     {"1002", Kind::Radio, u"변조하기", {}, {138, 18, 48, 10}},
@@ -164,6 +164,13 @@ void CVarnokDlg::CreateControls() {
          labelOutput, m_progress, m_btnHelp, m_list, m_btnRemoveAll, m_btnRemoveSucceeded,
          labelRemove, m_staticCounter);
 
+    // Each radio group is a grouping that owns its buttons, so a screen reader names the choice
+    // a button belongs to: the 작업종류 box, and an unframed group for the output options.
+    AdoptIntoGroup(groupBox, {m_btnScramble, m_btnRestore, m_btnCheck});
+    auto* outputGroup = new UnframedGroup(QStringLiteral("출력옵션"), this);
+    outputGroup->setGeometry(m_btnOverwrite->geometry().united(m_btnSameFolder->geometry()));
+    AdoptIntoGroup(outputGroup, {m_btnOverwrite, m_btnSameFolder});
+
     m_groupJobKind = new QButtonGroup(this);
     m_groupJobKind->addButton(m_btnScramble, kScramble);
     m_groupJobKind->addButton(m_btnRestore, kRestore);
@@ -211,14 +218,14 @@ void CVarnokDlg::CreateControls() {
     const auto anchor = [this](H horizontal, V vertical, std::initializer_list<QWidget*> widgets) {
         for (QWidget* widget : widgets) m_anchors->Add(widget, horizontal, vertical);
     };
-    anchor(H::Left, V::Top,
-           {labelPassword, m_editPassword, m_btnScramble, m_btnRestore, m_btnCheck, labelFiles});
+    // The radio buttons move with their groups.
+    anchor(H::Left, V::Top, {labelPassword, m_editPassword, labelFiles});
     anchor(H::Stretch, V::Top, {groupBox});
     anchor(H::Right, V::Top, {m_btnStart, labelRemove, m_btnRemoveSucceeded, m_btnRemoveAll});
     anchor(H::Stretch, V::Stretch, {m_list});
     anchor(H::Left, V::Bottom, {labelOutput, m_staticCounter});
     anchor(H::Stretch, V::Bottom, {m_editOutput, m_progress});
-    anchor(H::Right, V::Bottom, {m_btnOverwrite, m_btnSameFolder, m_btnHelp});
+    anchor(H::Right, V::Bottom, {outputGroup, m_btnHelp});
     anchor(H::Centre, V::Bottom, {m_btnClose});
     // The list and the fields may give up room only on a screen too small for the template.
     m_shrinkable = QSize(units.X(360 - 120), units.Y(186 - 60));

@@ -94,7 +94,9 @@ private slots:
         QWidget* control = window.dialog->findChild<QWidget*>(id);
         if (!control) control = window.Static(id);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), du.ToPixels(units));
+        // Its place in the window (radio buttons lie in their group).
+        const QRect place(control->mapTo(window.dialog.get(), QPoint(0, 0)), control->size());
+        QCOMPARE(place, du.ToPixels(units));
         // Every control is spoken by a name (the counter by its text, empty until a batch).
         if (id != QLatin1String("1020")) QVERIFY(!SpokenName(control).isEmpty());
     }

@@ -134,6 +134,38 @@ private slots:
         QCOMPARE(access->text(QAccessible::Value), Q(dir.path()));
     }
 
+    // Each radio group is a grouping that owns its buttons, named as the window names it: a
+    // screen reader says which choice a button belongs to.
+    void radioGroupsOwnTheirButtons_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("job kind") << "작업종류" << QStringList{"변조하기", "복원하기", "검사하기"};
+        QTest::newRow("output") << "출력옵션"
+                                << QStringList{"원본 덮어쓰기", "같은 폴더에 출력하기"};
+    }
+    void radioGroupsOwnTheirButtons() {
+        QFETCH(QString, group);
+        QFETCH(QStringList, buttons);
+        Window window;
+        QAccessibleInterface* found = nullptr;
+        for (QWidget* w : window.dialog->findChildren<QWidget*>()) {
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w);
+            if (access && access->role() == QAccessible::Grouping &&
+                access->text(QAccessible::Name) == group) {
+                found = access;
+            }
+        }
+        QVERIFY(found);
+        QStringList members;
+        for (int i = 0; i < found->childCount(); ++i) {
+            QAccessibleInterface* child = found->child(i);
+            QCOMPARE(child->role(), QAccessible::RadioButton);
+            QCOMPARE(child->parent(), found);
+            members << child->text(QAccessible::Name);
+        }
+        QCOMPARE(members, buttons);
+    }
+
     // A file dragged onto the password field is refused there: the field stays as it was.
     void dropsOnThePasswordField() {
         TempDir dir;
@@ -269,7 +301,10 @@ private slots:
             QRect place = du.ToPixels(control.units);
             place.translate(control.moveX, control.moveY);
             place.setSize(place.size() + QSize(control.growX, control.growY));
-            QCOMPARE(window.Find(control.id)->geometry(), place);
+            QWidget* widget = window.Find(control.id);
+            // Its place in the window (radio buttons lie in their group).
+            QCOMPARE(QRect(widget->mapTo(window.dialog.get(), QPoint(0, 0)), widget->size()),
+                     place);
         }
         // Back at the template's size every control is at its template place again.
         window.dialog->resize(templateSize);
