@@ -50,8 +50,9 @@ const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출�
 constexpr QStringView kClose = u"닫기";
 constexpr QStringView kStop = u"중지";
 
-// The password field holds at most 32 characters; the option record takes at most 63.
-constexpr int kPasswordLimit = 32;
+// The password field holds as many characters as the option record takes (63, UTF-16 code
+// units), like varnok-cli: a file scrambled with any password can be restored in the window.
+constexpr int kPasswordLimit = static_cast<int>(kPasswordField) - 1;
 
 enum class Kind { GroupBox, Radio, Button, Label, Password, Output, Progress, List, Counter };
 

@@ -511,6 +511,22 @@ private slots:
         }
     }
 
+    // A file scrambled with a password of 40 characters, as varnok-cli takes it, is restored in
+    // the window with that password typed.
+    void aLongPasswordFromTheCommandLine() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        const std::u16string password(40, u'p');
+        QCOMPARE(RunJob(dir / "a", {.kind = kScramble, .password = password}).result, 1);
+        BatchWindow window;
+        window.Add({dir / "a.vnv"});
+        window.Choose("1003");
+        QTest::keyClicks(window.Find<QWidget>("1010"), Q(password));
+        QVERIFY(window.Run());
+        QCOMPARE(window.RowAt(0).flag, QStringLiteral("1"));
+        QVERIFY(ReadFile(dir / "a") == LargeContent());
+    }
+
     // Enter in the password field starts the batch, as a click on the default button does.
     void enterInThePasswordFieldStarts() {
         TempDir dir;

@@ -129,13 +129,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), window.Find<QWidget>("1010"));
     }
 
-    // 32 characters at most, masked as typed.
+    // 63 characters at most, as the option record and varnok-cli take, masked as typed.
+    void passwordField_data() {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("32") << 32 << 32;
+        QTest::newRow("33") << 33 << 33;
+        QTest::newRow("40") << 40 << 40;
+        QTest::newRow("63") << 63 << 63;
+        QTest::newRow("64") << 64 << 63;
+    }
     void passwordField() {
+        QFETCH(int, typed);
+        QFETCH(int, kept);
         Window window;
         auto* password = window.Find<QLineEdit>("1010");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(password, QString(33, QLatin1Char('k')));
-        QCOMPARE(password->text(), QString(32, QLatin1Char('k')));
+        QTest::keyClicks(password, QString(typed, QLatin1Char('k')));
+        QCOMPARE(password->text(), QString(kept, QLatin1Char('k')));
     }
 
     // While the window holds a password the process writes no core dump and other processes
