@@ -75,7 +75,8 @@ private slots:
         QTest::newRow("start") << "1" << "시작" << "";
         QTest::newRow("close") << "2" << "닫기" << "";
         QTest::newRow("help") << "57670" << "도움말" << "";
-        QTest::newRow("list") << "1019" << "작업 파일" << "작업할 파일을 드랙 & 드롭으로 추가하세요";
+        QTest::newRow("list") << "1019" << "작업 파일"
+                              << "작업할 파일을 드랙 & 드롭이나 Ctrl+O로 추가하세요. 작업 결과 보기: Shift+F1";
         QTest::newRow("folder") << "1005" << "출력 경로" << "출력할 폴더를 드랙 & 드롭하세요";
         QTest::newRow("remove all") << "57671" << "전체" << "목록 삭제";
         QTest::newRow("remove succeeded") << "57672" << "성공한 것만" << "목록 삭제";
