@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Artwork.h"
@@ -28,6 +29,7 @@
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "MessageBoxes.h"
+#include "PasswordConfirmation.h"
 #include "PasswordField.h"
 #include "ProjectInfo.h"
 #include "RadioGroupTabStop.h"
@@ -127,6 +129,7 @@ CVarnokDlg::CVarnokDlg(MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_boxes(boxes),
+      m_confirm(&StandardPasswordConfirmation()),
       m_ui(new UiThreadCall(this)),
       m_frames(new FrameLimiter(this)),
       m_report(new BatchReport([this](const BatchReport::Pending& pending) { ShowReport(pending); },
@@ -307,6 +310,7 @@ void CVarnokDlg::OnStart() {
         m_boxes.Show(this, kNoOutput);
         return;
     }
+    if (!PasswordConfirmed()) return;
     m_szPassword = m_editPassword->text().left(kPasswordField - 1).toStdU16String();
 
     // Everything the worker needs from the window's members is copied here, before it starts;
@@ -322,6 +326,20 @@ void CVarnokDlg::OnStart() {
     m_frames->Start();
     m_report->Start();
     m_worker.Start(*m_ui, [this, choices] { BatchThreadProc(choices); });
+}
+
+bool CVarnokDlg::PasswordConfirmed() {
+    // Only a scramble can lock a file away under a mistyped password: a restore or a check with
+    // a wrong one only fails. The empty password is the default key, nothing to mistype.
+    const QString typed = m_editPassword->text();
+    if (m_nJobKind != kScramble || typed.isEmpty()) return true;
+    const std::optional<QString> again = m_confirm->Ask(this, kPasswordLimit);
+    if (!again) return false;  // cancelled: nothing starts
+    if (*again == typed) return true;
+    m_boxes.Show(this, PasswordMismatchText());
+    m_editPassword->setFocus(Qt::OtherFocusReason);
+    m_editPassword->selectAll();  // typed again at once
+    return false;
 }
 
 void CVarnokDlg::OnCloseOrStop() {

@@ -92,6 +92,7 @@ struct Controls {
 class BatchWindow {
 public:
     BatchWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
+        dialog->SetPasswordConfirmation(confirmation);
         dialog->show();
         bar = Find<QProgressBar>("1009");
         barHook = QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
@@ -148,6 +149,7 @@ public:
     }
 
     RecordingBoxes boxes;
+    AnsweringConfirmation confirmation;
     std::unique_ptr<CVarnokDlg> dialog;
     QProgressBar* bar;
     QMetaObject::Connection barHook;

@@ -26,6 +26,7 @@
 #include "CMiniDlg.h"
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
+#include "ConfirmPasswordDlg.h"
 #include "FileDialogAnswer.h"
 #include "QtTranslations.h"
 #include "TestFiles.h"
@@ -287,6 +288,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&help));
         const QImage image = Grab(&help);
         Save(image, QStringLiteral("help"));
+        QVERIFY(HasContent(image));
+    }
+
+    // The second asking of a scramble's password, with a few characters typed.
+    void confirmPasswordDialog() {
+        ConfirmPasswordDlg confirm(63);
+        confirm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&confirm));
+        QTest::keyClicks(confirm.Field(), QStringLiteral("secret"));
+        const QImage image = Grab(&confirm);
+        Save(image, QStringLiteral("confirm-password"));
         QVERIFY(HasContent(image));
     }
 
