@@ -14,8 +14,8 @@
 
 #include "AppTestSupport.h"
 #include "CMyListCtrl.h"
-#include "ConfirmPasswordDlg.h"
 #include "CVarnokDlg.h"
+#include "ConfirmPasswordDlg.h"
 #include "PasswordConfirmation.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
@@ -57,10 +57,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("answer");  // "enter", "escape" or "cancel button"
         QTest::addColumn<int>("result");
-        QTest::newRow("Enter") << "secret" << "enter" << int(QDialog::Accepted);
-        QTest::newRow("Enter, nothing typed") << "" << "enter" << int(QDialog::Accepted);
-        QTest::newRow("Escape") << "secret" << "escape" << int(QDialog::Rejected);
-        QTest::newRow("취소") << "secret" << "cancel button" << int(QDialog::Rejected);
+        QTest::newRow("Enter") << "secret"
+                               << "enter" << int(QDialog::Accepted);
+        QTest::newRow("Enter, nothing typed") << ""
+                                              << "enter" << int(QDialog::Accepted);
+        QTest::newRow("Escape") << "secret"
+                                << "escape" << int(QDialog::Rejected);
+        QTest::newRow("취소") << "secret"
+                              << "cancel button" << int(QDialog::Rejected);
     }
     void keysAnswerTheDialog() {
         QFETCH(QString, typed);
