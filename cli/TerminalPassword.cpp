@@ -21,6 +21,7 @@ volatile sig_atomic_t g_terminal = -1;
 termios g_saved{};
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+using SignalAction = struct sigaction;
 
 void RestoreAndEnd(int signal) {
     // Async-signal-safe: put echo back, then end as the signal would have.
@@ -47,7 +48,7 @@ public:
     EchoOff(int fd, const termios& saved) {
         g_saved = saved;
         g_terminal = fd;
-        struct sigaction action {};
+        SignalAction action = {};
         action.sa_handler = RestoreAndEnd;
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
@@ -69,7 +70,7 @@ public:
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
-    struct sigaction m_previous[std::size(kEndingSignals)] {};
+    SignalAction m_previous[std::size(kEndingSignals)] = {};
 };
 
 bool AskOnce(int fd, const char* question, std::u16string& answer, std::string& error) {
