@@ -1,8 +1,10 @@
 // The progress window of "/encrypt FILE" and "/decrypt FILE": its job, its failure message (as
 // a recorded box), its close one second after the job, and its refusal to be closed early.
 #include <QAccessible>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "CMiniDlg.h"
 #include "DialogUnits.h"
 #include "EngineRunner.h"
+#include "MessageBoxes.h"
 #include "TestFiles.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
@@ -52,6 +55,23 @@ Run RunWindow(const std::string& path, int32_t kind) {
     run.boxesOnUiThread = boxes.AllShownOn(std::this_thread::get_id());
     return run;
 }
+
+// Answers every message box as it shows, recording its caption and text.
+class BoxAnswerer final : public QObject {
+public:
+    BoxAnswerer() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show) {
+            captions << box->windowTitle();
+            texts << box->text();
+            QTimer::singleShot(0, box, &QMessageBox::accept);
+        }
+        return false;
+    }
+    QStringList captions;
+    QStringList texts;
+};
 
 }  // namespace
 
@@ -98,6 +118,45 @@ private slots:
         auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
         QCOMPARE(SpokenName(bar), QStringLiteral("진행률"));
         QCOMPARE(SpokenDescription(bar), job);
+    }
+
+    // The failure box of a command run from a file manager names its file and job in its
+    // caption (the window's title) and keeps the engine's text, so the boxes of several commands
+    // tell their files apart. Real boxes, answered as they show.
+    void theFailureBoxNamesItsFile_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("/encrypt") << int{kScramble} << "a.mp4"
+                                  << "Varnok - a.mp4 변조하기";
+        QTest::newRow("/decrypt") << int{kRestore} << "b.mp4.vnv"
+                                  << "Varnok - b.mp4.vnv 복원하기";
+    }
+    void theFailureBoxNamesItsFile() {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        TempDir dir;
+        const std::string path = dir / name.toStdString();  // missing: the job fails
+        BoxAnswerer answerer;
+        ModalMessageBoxes boxes;
+        CMiniDlg dialog(path, kind, boxes);
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(answerer.captions, QStringList{caption});
+        QCOMPARE(answerer.texts,
+                 QStringList{QString::fromStdU16String(WithCode(msg::kWorkFileMissing, 2))});
+    }
+
+    // Boxes over the main window, or over no window, carry the application's title alone.
+    void otherBoxesCarryTheApplicationsTitle() {
+        BoxAnswerer answerer;
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Varnok"));
+        ModalMessageBoxes().Show(&main, QStringLiteral("하나"));
+        ModalMessageBoxes().Show(nullptr, QStringLiteral("둘"));
+        QCOMPARE(answerer.captions, (QStringList{"Varnok", "Varnok"}));
     }
 
     // The bar is spoken as 0 to 100 percent, empty before the job's first position.
