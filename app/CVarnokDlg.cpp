@@ -71,7 +71,8 @@ struct ControlRow {
 
 // In the order of creation. The group box's radio buttons become its children.
 constexpr ControlRow kControls[] = {
-    {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 228, 30}},
+    // The job-kind frame ends before 시작 (the template's 228 units ran it behind the button).
+    {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 164, 30}},
     {"1002", Kind::Radio, u"변조하기", {}, {138, 18, 48, 10}},
     {"1003", Kind::Radio, u"복원하기", {}, {192, 18, 48, 10}},
     {"1015", Kind::Radio, u"검사하기", {}, {246, 18, 48, 10}},
@@ -223,8 +224,7 @@ void CVarnokDlg::CreateControls() {
         for (QWidget* widget : widgets) m_anchors->Add(widget, horizontal, vertical);
     };
     // The radio buttons move with their groups.
-    anchor(H::Left, V::Top, {labelPassword, m_editPassword, labelFiles});
-    anchor(H::Stretch, V::Top, {groupBox});
+    anchor(H::Left, V::Top, {labelPassword, m_editPassword, labelFiles, groupBox});
     anchor(H::Right, V::Top, {m_btnStart, labelRemove, m_btnRemoveSucceeded, m_btnRemoveAll});
     anchor(H::Stretch, V::Stretch, {m_list});
     anchor(H::Left, V::Bottom, {labelOutput, m_staticCounter});

@@ -76,7 +76,8 @@ private slots:
         QTest::newRow("비밀번호") << "비밀번호" << QRect(6, 6, 33, 8);
         QTest::newRow("작업 파일") << "작업 파일(추가는 드랙&&드롭)" << QRect(6, 42, 102, 8);
         QTest::newRow("출력 경로") << "출력 경로" << QRect(6, 252, 35, 8);
-        QTest::newRow("작업종류") << "작업종류" << QRect(132, 6, 228, 30);
+        // Narrowed to end before 시작 instead of running behind it.
+        QTest::newRow("작업종류") << "작업종류" << QRect(132, 6, 164, 30);
         QTest::newRow("1009") << "1009" << QRect(42, 276, 324, 6);
         QTest::newRow("57670") << "57670" << QRect(279, 298, 34, 11);
         QTest::newRow("1019") << "1019" << QRect(6, 54, 360, 186);

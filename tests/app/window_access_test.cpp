@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -307,6 +308,14 @@ private slots:
             QCOMPARE(QRect(widget->mapTo(window.dialog.get(), QPoint(0, 0)), widget->size()),
                      place);
         }
+        // The 작업종류 frame keeps its size and never runs behind 시작.
+        QGroupBox* jobKind = nullptr;
+        for (QGroupBox* box : window.dialog->findChildren<QGroupBox*>()) {
+            if (box->title() == QStringLiteral("작업종류")) jobKind = box;
+        }
+        QVERIFY(jobKind);
+        QCOMPARE(jobKind->geometry(), du.ToPixels(QRect(132, 6, 164, 30)));
+        QVERIFY(!jobKind->geometry().intersects(window.Find("1")->geometry()));
         // Back at the template's size every control is at its template place again.
         window.dialog->resize(templateSize);
         QCOMPARE(window.Find("1019")->geometry(), du.ToPixels(QRect(6, 54, 360, 186)));
