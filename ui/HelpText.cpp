@@ -14,7 +14,8 @@ QString IssueLine() {
 // clang-format off
 QStringList BuildPieces() {
     return {
-        QStringLiteral("Varnok v1.0.1.1 도움말\n\n\n"),
+        // The one version the program, varnok-cli and the package name.
+        QStringLiteral("Varnok v") + ProgramVersion() + QStringLiteral(" 도움말\n\n\n"),
         QStringLiteral("1. Varnok란\n\n"),
         QStringLiteral(" Varnok는 아주 작은 보안성과 매우 빠른 속도를 제공(원본 덮어쓰기의 경우)하는 변조/복원 프로그램입니다.\n"),
         QStringLiteral(" 원본 파일의 아주 일부분을 변조하여 일반 프로그램에서는 파일의 형식을 진단할 수 없도록 해줍니다.\n"),

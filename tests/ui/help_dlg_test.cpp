@@ -24,7 +24,7 @@ QString Line14() {
 // clang-format off
 const QStringList& Lines() {
     static const QStringList lines{
-        QStringLiteral("Varnok v1.0.1.1 도움말"),
+        QStringLiteral("Varnok v" VARNOK_VERSION " 도움말"),
         QStringLiteral(""),
         QStringLiteral(""),
         QStringLiteral("1. Varnok란"),
@@ -151,7 +151,8 @@ private slots:
             QVERIFY(lines[number - 1].contains(QStringLiteral("\".vnv\"")));
         QCOMPARE(lines[13], Line14());
         QVERIFY(lines[13].contains(QStringLiteral("https://")));
-        QCOMPARE(lines[0], QStringLiteral("Varnok v1.0.1.1 도움말"));
+        // The build's version, which `varnok --version` and the package name as well.
+        QCOMPARE(lines[0], QStringLiteral("Varnok v" VARNOK_VERSION " 도움말"));
     }
 
     void theWindowShowsEveryLine() {
