@@ -236,6 +236,14 @@ void CVarnokDlg::CreateControls() {
     m_templateSize = templateSize;
     setMinimumSize(templateSize);
 
+    // An emptied list leaves no count of a batch behind: the counter goes back to empty, as
+    // the window opened. (Rows are removed only between batches.)
+    const auto emptyCounterWithList = [this] {
+        if (m_list->RowCount() == 0) m_staticCounter->setText(QString());
+    };
+    connect(m_list->model(), &QAbstractItemModel::rowsRemoved, this, emptyCounterWithList);
+    connect(m_list->model(), &QAbstractItemModel::modelReset, this, emptyCounterWithList);
+
     connect(m_btnStart, &QPushButton::clicked, this, &CVarnokDlg::OnStart);
     connect(m_btnClose, &QPushButton::clicked, this, &CVarnokDlg::OnCloseOrStop);
     connect(m_btnHelp, &QPushButton::clicked, this, &CVarnokDlg::OnHelpButton);

@@ -242,6 +242,50 @@ private slots:
         QVERIFY(window.dialog->findChild<QRadioButton*>(output)->isChecked());
     }
 
+    // The counter of the last batch goes back to empty when the list is emptied, by any of the
+    // removals; while rows are left it keeps what it showed.
+    void theCounterEmptiesWithTheList_data() {
+        QTest::addColumn<QString>("removal");  // "all", "succeeded", "selected"
+        QTest::addColumn<bool>("everyRow");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("전체") << "all" << true << "";
+        QTest::newRow("성공한 것만, all succeeded") << "succeeded" << true << "";
+        QTest::newRow("성공한 것만, one left") << "succeeded" << false << "2 / 2";
+        QTest::newRow("목록에서 제거, every row") << "selected" << true << "";
+        QTest::newRow("목록에서 제거, one row") << "selected" << false << "2 / 2";
+    }
+    void theCounterEmptiesWithTheList() {
+        QFETCH(QString, removal);
+        QFETCH(bool, everyRow);
+        QFETCH(QString, counter);
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        WriteFile(dir / "b.bin", Bytes(10, 2));
+        Window window;
+        CMyListCtrl* list = window.dialog->List();
+        QVERIFY(list->AddFile(QString::fromStdString(dir / "a.bin")));
+        QVERIFY(list->AddFile(QString::fromStdString(dir / "b.bin")));
+        // As a batch of both rows leaves them: both succeeded, or the second failed.
+        list->SetCell(0, COL_RESULT, QStringLiteral("1"), -1);
+        list->SetCell(1, COL_RESULT, everyRow ? QStringLiteral("1") : QStringLiteral("-1"), -1);
+        window.Find<QLabel>("1020")->setText(QStringLiteral("2 / 2"));
+        if (removal == "all") {
+            QTest::mouseClick(window.Find<QPushButton>("57671"), Qt::LeftButton);
+        } else if (removal == "succeeded") {
+            QTest::mouseClick(window.Find<QPushButton>("57672"), Qt::LeftButton);
+        } else {
+            list->setFocus();
+            if (everyRow) {
+                list->selectAll();
+            } else {
+                list->selectRow(0);
+            }
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        QCOMPARE(list->RowCount(), everyRow ? 0 : 1);
+        QCOMPARE(window.Find<QLabel>("1020")->text(), counter);
+    }
+
     // Start checks the list first, then the output; nothing else changes when it refuses.
     void startRefusals_data() {
         QTest::addColumn<bool>("rows");
