@@ -15,6 +15,7 @@
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
 #include "SingleJob.h"
+#include "TwoPassProgress.h"
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
 #include "job/JobRecords.h"
@@ -81,7 +82,9 @@ void CMiniDlg::OnInitDialog() {
 }
 
 void CMiniDlg::SingleJobThreadProc() {
-    WindowProgress progress(*m_ui, m_progress, m_boxes, this);
+    WindowProgress bar(*m_ui, m_progress, m_boxes, this);
+    // Both passes of the job in one run of the bar.
+    TwoPassProgress progress(bar);
     const SingleJobResult result = RunSingleJob(m_strPath, m_nJobKind, &progress);
     if (!result.ok) {
         const QString text = QString::fromStdU16String(result.text);

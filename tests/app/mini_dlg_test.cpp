@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "EngineRunner.h"
 #include "MessageBoxes.h"
 #include "TestFiles.h"
+#include "TwoPassProgress.h"
 #include "job/JobRecords.h"
 #include "job/Messages.h"
 #include "platform/FileService.h"
@@ -159,6 +161,29 @@ private slots:
         QCOMPARE(answerer.captions, (QStringList{"Varnok", "Varnok"}));
     }
 
+    // The two passes of a job fill the bar once: the first its first half, the second (which
+    // the engine begins at 0 again) its second half.
+    void bothPassesInOneRun_data() {
+        QTest::addColumn<QList<int>>("engine");
+        QTest::addColumn<QList<int>>("bar");
+        QTest::newRow("two passes")
+            << QList<int>{0, 50, 100, 0, 50, 100} << QList<int>{0, 25, 50, 50, 75, 100};
+        QTest::newRow("the first pass alone") << QList<int>{0, 40, 80} << QList<int>{0, 20, 40};
+        QTest::newRow("past 100") << QList<int>{100, 0, 120} << QList<int>{50, 50, 100};
+    }
+    void bothPassesInOneRun() {
+        QFETCH(QList<int>, engine);
+        QFETCH(QList<int>, bar);
+        struct Recording final : ProgressSink {
+            void SetPos(unsigned percent) override { positions << int(percent); }
+            void ShowMessage(const std::u16string&) override {}
+            QList<int> positions;
+        } recording;
+        TwoPassProgress progress(recording);
+        for (int position : engine) progress.SetPos(unsigned(position));
+        QCOMPARE(recording.positions, bar);
+    }
+
     // The bar is spoken as 0 to 100 percent, empty before the job's first position.
     void barIsSpokenInPercent() {
         RecordingBoxes boxes;
@@ -233,6 +258,9 @@ private slots:
             QVERIFY(run.finishedOk);
             QVERIFY(Exists(expectedAfter));
             QVERIFY(run.positions.contains(100));
+            // Both passes in one run of the bar: it never goes back.
+            QVERIFY2(std::is_sorted(run.positions.begin(), run.positions.end()),
+                     qPrintable(QString::number(run.positions.size())));
             if (kind == kRestore) QVERIFY(ReadFile(expectedAfter) == content);
         } else {
             QCOMPARE(run.boxes, QStringList{message});
