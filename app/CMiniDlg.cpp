@@ -1,6 +1,9 @@
 #include "CMiniDlg.h"
 
+#include <QByteArray>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -12,13 +15,25 @@
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
 #include "SingleJob.h"
+#include "TwoPassProgress.h"
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
+#include "job/JobRecords.h"
 
 namespace varnok {
 
 namespace {
+
 constexpr int kCloseDelayMs = 1000;
+
+// The job as the window names it: the work file's name and the job's word from the main window
+// ("a.mp4 변조하기"). The path's folder is left out; the name is enough to tell jobs apart.
+QString JobName(const std::string& path, int32_t kind) {
+    const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).fileName();
+    const QString job = kind == kRestore ? QStringLiteral("복원하기") : QStringLiteral("변조하기");
+    return name + QLatin1Char(' ') + job;
+}
+
 }  // namespace
 
 CMiniDlg::CMiniDlg(std::string path, int32_t kind, MessageBoxes& boxes, QWidget* parent)
@@ -29,11 +44,15 @@ CMiniDlg::CMiniDlg(std::string path, int32_t kind, MessageBoxes& boxes, QWidget*
       m_boxes(boxes),
       m_ui(new UiThreadCall(this)) {
     setFont(DialogFont(kSmallDialogPointSize));
-    setWindowTitle(ApplicationTitle());
+    // Shown by the task bar and Alt+Tab, and spoken as the window's name: which file is worked
+    // on, and how, while several of these windows may be open at once.
+    const QString job = JobName(m_strPath, m_nJobKind);
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + job);
     const DialogUnits units(font());
     setFixedSize(units.ToPixels(QSize(220, 6)));
     m_progress->setObjectName(QStringLiteral("1009"));
     m_progress->setAccessibleName(QStringLiteral("진행률"));
+    m_progress->setAccessibleDescription(job);
     m_progress->setTextVisible(false);
     units.Place(m_progress, 1, 0, 216, 6);
     // Centred on the screen: the template's origin would put it under a panel.
@@ -55,14 +74,17 @@ void CMiniDlg::showEvent(QShowEvent* event) {
 }
 
 void CMiniDlg::OnInitDialog() {
-    m_progress->setRange(1, 100);
+    // 0..100, so a screen reader speaks the engine's positions as the percentages they are.
+    m_progress->setRange(0, 100);
     SetBarPosition(m_progress, 0);
     m_bJobRunning = true;
     m_worker.Start(*m_ui, [this] { SingleJobThreadProc(); });
 }
 
 void CMiniDlg::SingleJobThreadProc() {
-    WindowProgress progress(*m_ui, m_progress, m_boxes, this);
+    WindowProgress bar(*m_ui, m_progress, m_boxes, this);
+    // Both passes of the job in one run of the bar.
+    TwoPassProgress progress(bar);
     const SingleJobResult result = RunSingleJob(m_strPath, m_nJobKind, &progress);
     if (!result.ok) {
         const QString text = QString::fromStdU16String(result.text);

@@ -2,6 +2,8 @@
 // of 220 x 6 dialog units that runs the one job on a worker thread at the lowest priority,
 // shows the job's failure text in a message box, and closes itself one second after the job.
 // Escape is swallowed; Enter and closing do nothing while the job runs, so the job is never cut.
+// Its title ("Varnok - a.mp4 변조하기") names the file and the job, for the task bar and a screen
+// reader.
 #pragma once
 
 #include <QDialog>

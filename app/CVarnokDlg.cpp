@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Artwork.h"
@@ -28,11 +29,14 @@
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "MessageBoxes.h"
+#include "PasswordConfirmation.h"
 #include "PasswordField.h"
 #include "ProjectInfo.h"
+#include "RadioGroupTabStop.h"
 #include "RowOutcome.h"
 #include "SideFileNotes.h"
 #include "UiThreadCall.h"
+#include "UnframedGroup.h"
 #include "WindowProgress.h"
 #include "WorkFileModel.h"
 #include "job/Driver.h"
@@ -48,8 +52,9 @@ const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출�
 constexpr QStringView kClose = u"닫기";
 constexpr QStringView kStop = u"중지";
 
-// The password field holds at most 32 characters; the option record takes at most 63.
-constexpr int kPasswordLimit = 32;
+// The password field holds as many characters as the option record takes (63, UTF-16 code
+// units), like varnok-cli: a file scrambled with any password can be restored in the window.
+constexpr int kPasswordLimit = static_cast<int>(kPasswordField) - 1;
 
 enum class Kind { GroupBox, Radio, Button, Label, Password, Output, Progress, List, Counter };
 
@@ -64,10 +69,10 @@ struct ControlRow {
     QRect rect;
 };
 
-// In the order of creation: the group box first, so that it lies under the radio buttons it
-// frames.
+// In the order of creation. The group box's radio buttons become its children.
 constexpr ControlRow kControls[] = {
-    {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 228, 30}},
+    // The job-kind frame ends before 시작 (the template's 228 units ran it behind the button).
+    {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 164, 30}},
     {"1002", Kind::Radio, u"변조하기", {}, {138, 18, 48, 10}},
     {"1003", Kind::Radio, u"복원하기", {}, {192, 18, 48, 10}},
     {"1015", Kind::Radio, u"검사하기", {}, {246, 18, 48, 10}},
@@ -125,6 +130,7 @@ CVarnokDlg::CVarnokDlg(MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_boxes(boxes),
+      m_confirm(&StandardPasswordConfirmation()),
       m_ui(new UiThreadCall(this)),
       m_frames(new FrameLimiter(this)),
       m_report(new BatchReport([this](const BatchReport::Pending& pending) { ShowReport(pending); },
@@ -163,6 +169,13 @@ void CVarnokDlg::CreateControls() {
          labelOutput, m_progress, m_btnHelp, m_list, m_btnRemoveAll, m_btnRemoveSucceeded,
          labelRemove, m_staticCounter);
 
+    // Each radio group is a grouping that owns its buttons, so a screen reader names the choice
+    // a button belongs to: the 작업종류 box, and an unframed group for the output options.
+    AdoptIntoGroup(groupBox, {m_btnScramble, m_btnRestore, m_btnCheck});
+    auto* outputGroup = new UnframedGroup(QStringLiteral("출력옵션"), this);
+    outputGroup->setGeometry(m_btnOverwrite->geometry().united(m_btnSameFolder->geometry()));
+    AdoptIntoGroup(outputGroup, {m_btnOverwrite, m_btnSameFolder});
+
     m_groupJobKind = new QButtonGroup(this);
     m_groupJobKind->addButton(m_btnScramble, kScramble);
     m_groupJobKind->addButton(m_btnRestore, kRestore);
@@ -170,6 +183,8 @@ void CVarnokDlg::CreateControls() {
     m_groupOutput = new QButtonGroup(this);
     m_groupOutput->addButton(m_btnOverwrite);
     m_groupOutput->addButton(m_btnSameFolder);
+    KeepTabStopOnCheckedButton(m_groupJobKind);
+    KeepTabStopOnCheckedButton(m_groupOutput);
     labelPassword->setBuddy(m_editPassword);
     labelFiles->setBuddy(m_list);
     labelOutput->setBuddy(m_editOutput);
@@ -208,19 +223,26 @@ void CVarnokDlg::CreateControls() {
     const auto anchor = [this](H horizontal, V vertical, std::initializer_list<QWidget*> widgets) {
         for (QWidget* widget : widgets) m_anchors->Add(widget, horizontal, vertical);
     };
-    anchor(H::Left, V::Top,
-           {labelPassword, m_editPassword, m_btnScramble, m_btnRestore, m_btnCheck, labelFiles});
-    anchor(H::Stretch, V::Top, {groupBox});
+    // The radio buttons move with their groups.
+    anchor(H::Left, V::Top, {labelPassword, m_editPassword, labelFiles, groupBox});
     anchor(H::Right, V::Top, {m_btnStart, labelRemove, m_btnRemoveSucceeded, m_btnRemoveAll});
     anchor(H::Stretch, V::Stretch, {m_list});
     anchor(H::Left, V::Bottom, {labelOutput, m_staticCounter});
     anchor(H::Stretch, V::Bottom, {m_editOutput, m_progress});
-    anchor(H::Right, V::Bottom, {m_btnOverwrite, m_btnSameFolder, m_btnHelp});
+    anchor(H::Right, V::Bottom, {outputGroup, m_btnHelp});
     anchor(H::Centre, V::Bottom, {m_btnClose});
     // The list and the fields may give up room only on a screen too small for the template.
     m_shrinkable = QSize(units.X(360 - 120), units.Y(186 - 60));
     m_templateSize = templateSize;
     setMinimumSize(templateSize);
+
+    // An emptied list leaves no count of a batch behind: the counter goes back to empty, as
+    // the window opened. (Rows are removed only between batches.)
+    const auto emptyCounterWithList = [this] {
+        if (m_list->RowCount() == 0) m_staticCounter->setText(QString());
+    };
+    connect(m_list->model(), &QAbstractItemModel::rowsRemoved, this, emptyCounterWithList);
+    connect(m_list->model(), &QAbstractItemModel::modelReset, this, emptyCounterWithList);
 
     connect(m_btnStart, &QPushButton::clicked, this, &CVarnokDlg::OnStart);
     connect(m_btnClose, &QPushButton::clicked, this, &CVarnokDlg::OnCloseOrStop);
@@ -262,13 +284,17 @@ void CVarnokDlg::showEvent(QShowEvent* event) {
 }
 
 void CVarnokDlg::OnInitDialog() {
-    m_btnScramble->setChecked(true);  // m_nJobKind is 0
-    m_progress->setRange(1, 100);
+    // 변조하기 unless the window was opened to restore (ChooseStartingJobKind).
+    if (QAbstractButton* kind = m_groupJobKind->button(m_nJobKind)) kind->setChecked(true);
+    // 0..100, so a screen reader speaks the engine's positions as the percentages they are.
+    m_progress->setRange(0, 100);
     SetBarPosition(m_progress, 0);
     m_bRunning = 0;
     m_bStopRequested = 0;
     m_staticCounter->setText(QString());
-    m_editOutput->setText(m_strFolderCue);
+    // The hint is the empty field's placeholder: a screen reader does not read it as a chosen
+    // folder, and Copy does not copy it.
+    m_editOutput->setPlaceholderText(m_strFolderCue);
     m_btnOverwrite->setChecked(true);
     m_editPassword->setFocus(Qt::OtherFocusReason);
 }
@@ -292,6 +318,7 @@ void CVarnokDlg::OnStart() {
         m_boxes.Show(this, kNoOutput);
         return;
     }
+    if (!PasswordConfirmed()) return;
     m_szPassword = m_editPassword->text().left(kPasswordField - 1).toStdU16String();
 
     // Everything the worker needs from the window's members is copied here, before it starts;
@@ -309,9 +336,27 @@ void CVarnokDlg::OnStart() {
     m_worker.Start(*m_ui, [this, choices] { BatchThreadProc(choices); });
 }
 
+bool CVarnokDlg::PasswordConfirmed() {
+    // Only a scramble can lock a file away under a mistyped password: a restore or a check with
+    // a wrong one only fails. The empty password is the default key, nothing to mistype.
+    const QString typed = m_editPassword->text();
+    if (m_nJobKind != kScramble || typed.isEmpty()) return true;
+    const std::optional<QString> again = m_confirm->Ask(this, kPasswordLimit);
+    if (!again) return false;  // cancelled: nothing starts
+    if (*again == typed) return true;
+    m_boxes.Show(this, PasswordMismatchText());
+    m_editPassword->setFocus(Qt::OtherFocusReason);
+    m_editPassword->selectAll();  // typed again at once
+    return false;
+}
+
 void CVarnokDlg::OnCloseOrStop() {
     if (m_bRunning) {
         m_bStopRequested = 1;
+        // The button reads "닫기" again once the batch has stopped: a second Enter on it would
+        // close the window and lose the list. The focus goes to the list, where Enter reaches
+        // the disabled Start while the batch ends and the rows' results can be read.
+        if (focusWidget() == m_btnClose) m_list->setFocus(Qt::OtherFocusReason);
         return;
     }
     done(QDialog::Rejected);

@@ -1,7 +1,8 @@
 // The main window (template 102, "Varnok"): the password, the job kind, the work-file list, the
 // output options and folder, Start and Close/Stop, the progress bar and the counter, and help.
 //
-// Start checks the user's choices and hands the batch to one worker thread at the lowest
+// Start checks the user's choices (a scramble with a typed password asks for it once more and
+// starts nothing when the two differ) and hands the batch to one worker thread at the lowest
 // priority (BatchThreadProc). While a batch runs, Start and Enter are ignored, the Close button
 // reads "중지" and asks the worker to stop before its next file, and the close box, Alt+F4 and
 // Escape do nothing; the window (and with it the process) never goes away before the worker
@@ -39,6 +40,7 @@ class CMyListCtrl;
 class EdgeAnchors;
 class FittingLabel;
 class MessageBoxes;
+class PasswordConfirmation;
 class UiThreadCall;
 
 class CVarnokDlg final : public QDialog {
@@ -50,6 +52,14 @@ public:
 
     bool IsBatchRunning() const { return m_bRunning.load() != 0; }
     CMyListCtrl* List() const { return m_list; }
+
+    // The job kind whose radio is checked when the window opens (before it is shown): 0
+    // (변조하기) unless chosen here.
+    void ChooseStartingJobKind(int32_t kind) { m_nJobKind = kind; }
+
+    // Where a scramble with a typed password asks for it a second time; the modal dialog
+    // (ConfirmPasswordDlg) unless set. Not owned.
+    void SetPasswordConfirmation(PasswordConfirmation& confirmation) { m_confirm = &confirmation; }
 
     // The handlers, also reachable by the buttons and the folder field.
     void OnStart();
@@ -80,6 +90,9 @@ private:
     void FitToScreen();
     // Reads the controls back: the job kind from its radios, the folder field's text.
     void UpdateData();
+    // Whether the batch may start with the typed password: asks a scramble's password a second
+    // time; a cancel or a second typing that differs (said in a box) gives false.
+    bool PasswordConfirmed();
 
     // The worker; its calls into the window run on the user-interface thread.
     void BatchThreadProc(BatchChoices choices);
@@ -96,6 +109,7 @@ private:
     platform::NotDumpable m_notDumpable;
 
     MessageBoxes& m_boxes;
+    PasswordConfirmation* m_confirm;
     UiThreadCall* m_ui;
     FrameLimiter* m_frames;  // paints the window once a frame while a batch runs
 
@@ -108,10 +122,10 @@ private:
     BatchReport* m_report;
 
     // User-interface thread only.
-    int32_t m_nBatchKind = 0;  // the kind the running batch was started with
-    int m_nBatchRows = 0;      // the rows the running batch takes, for the counter
-    QString m_strOutputPath;
-    const QString m_strFolderCue;
+    int32_t m_nBatchKind = 0;      // the kind the running batch was started with
+    int m_nBatchRows = 0;          // the rows the running batch takes, for the counter
+    QString m_strOutputPath;       // the folder field's text: empty, or the folder chosen
+    const QString m_strFolderCue;  // the folder field's placeholder
     int32_t m_bOverwrite = 0;
     std::u16string m_szPassword;
     bool m_bInitialised = false;

@@ -6,6 +6,8 @@
 
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
+#include "StartingJobKind.h"
+#include "WorkFileModel.h"
 
 namespace varnok {
 
@@ -19,7 +21,12 @@ std::unique_ptr<CVarnokDlg> OpenMainWindow(MessageBoxes& boxes,
     for (const std::string& file : files) {
         paths.push_back(QFile::decodeName(QByteArray::fromStdString(file)));
     }
-    dialog->List()->AddFiles(paths);
+    CMyListCtrl* list = dialog->List();
+    list->AddFiles(paths);
+    // The job follows the files listed: those left out (folders, missing paths) are not opened.
+    QStringList listed;
+    for (int row = 0; row < list->RowCount(); ++row) listed << list->CellText(row, COL_PATH);
+    dialog->ChooseStartingJobKind(JobKindForStartingFiles(listed));
     dialog->show();
     return dialog;
 }

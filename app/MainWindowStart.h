@@ -1,6 +1,7 @@
 // The main window as the program opens it: created, the files named on the command line listed
 // by the rules of a drop onto the list (folders, missing paths and duplicates left out, the
-// order kept), then shown. The program and its tests open the window through this one function.
+// order kept), the job chosen by the listed files (복원하기 when all are scrambled files), then
+// shown. The program and its tests open the window through this one function.
 #pragma once
 
 #include <memory>

@@ -16,8 +16,9 @@ namespace varnok {
 class MessageBoxes;
 class UiThreadCall;
 
-// Sets a bar whose range starts at 1 to a position from 0 to 100: below the minimum the bar
-// shows empty (QProgressBar ignores such a value, so the bar is reset instead).
+// Sets a bar to a position from 0 to 100 (the windows' bars run from 0 to 100). A position
+// below the bar's minimum shows it empty (QProgressBar ignores such a value, so the bar is reset
+// instead).
 void SetBarPosition(QProgressBar* bar, int position);
 
 class WindowProgress final : public ProgressSink {

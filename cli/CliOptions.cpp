@@ -3,7 +3,7 @@
 namespace varnok::cli {
 
 const char kUsage[] =
-    "usage: varnok-cli <scramble|restore|check|recover> [--password-file FILE]\n"
+    "usage: varnok-cli <scramble|restore|check|recover> [--password-file FILE | --ask-password]\n"
     "                  [--overwrite | --same-folder | --output-dir DIR] [-z | --null]\n"
     "                  FILE...\n";
 
@@ -28,6 +28,9 @@ const char kHelpText[] =
     "                        as <(command) works too. Without it the password is empty and\n"
     "                        the default key is used. A FILE that cannot be read or holds\n"
     "                        nothing at all is a usage error.\n"
+    "  --ask-password        ask for the password on the terminal, without echo; a scramble\n"
+    "                        asks twice and does nothing when the two differ. Without a\n"
+    "                        terminal it is a usage error.\n"
     "  --overwrite           work in place (the default): a scrambled FILE becomes FILE.vnv,\n"
     "                        a restored FILE.vnv becomes FILE\n"
     "  --same-folder         write a new file beside FILE (FILE.vnv; FILE without .vnv;\n"
@@ -91,6 +94,7 @@ struct Seen {
     bool command = false;
     bool outputMode = false;
     bool passwordFile = false;
+    bool askPassword = false;
     bool filesOnly = false;  // after "--": every argument is a FILE
 };
 
@@ -150,8 +154,22 @@ bool ReadPasswordFile(const std::vector<std::string>& args, size_t& i, CliOption
         error = "--password-file given twice";
         return false;
     }
+    if (seen.askPassword) {
+        error = "choose one of --password-file and --ask-password";
+        return false;
+    }
     seen.passwordFile = true;
     return TakeValue(args, i, "--password-file", options.passwordFile, error);
+}
+
+bool ReadAskPassword(CliOptions& options, Seen& seen, std::string& error) {
+    if (seen.passwordFile) {
+        error = "choose one of --password-file and --ask-password";
+        return false;
+    }
+    seen.askPassword = true;
+    options.askPassword = true;
+    return true;
 }
 
 // An argument after the command that starts with '-'; one with a value moves `i` past it when
@@ -174,6 +192,7 @@ bool ReadOption(const std::vector<std::string>& args, size_t& i, CliOptions& opt
                SetOutputMode(OutputMode::OutputFolder, options, seen, error);
     }
     if (IsOption(arg, "--password-file")) return ReadPasswordFile(args, i, options, seen, error);
+    if (arg == "--ask-password") return ReadAskPassword(options, seen, error);
     error = "unknown option '" + arg + "'";
     return false;
 }

@@ -1,5 +1,5 @@
 // The command line of varnok-cli:
-//   varnok-cli <scramble|restore|check|recover> [--password-file FILE]
+//   varnok-cli <scramble|restore|check|recover> [--password-file FILE | --ask-password]
 //              [--overwrite | --same-folder | --output-dir DIR] [-z | --null] FILE...
 #pragma once
 
@@ -18,6 +18,7 @@ struct CliOptions {
     int32_t kind = kScramble;
     bool recover = false;      // the recover command: only finish interrupted jobs (kind is check)
     std::string passwordFile;  // empty: no password (the default key); "-": standard input
+    bool askPassword = false;  // --ask-password: asked on the terminal (twice for a scramble)
     OutputMode outputMode = OutputMode::Overwrite;
     std::string outputDir;
     bool nullTerminated = false;     // -z: result lines end in NUL and hold the path as it is

@@ -8,6 +8,7 @@
 #include "OutputQuoting.h"
 #include "Password.h"
 #include "SideFileNotes.h"
+#include "TerminalPassword.h"
 #include "TerminalProgress.h"
 #include "job/BatchOptions.h"
 #include "job/Driver.h"
@@ -164,6 +165,11 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     if (!BuildOption(options, option, error)) return UsageError(err, error);
     if (!options.passwordFile.empty() &&
         !ReadPasswordFile(options.passwordFile, option.password, error)) {
+        return UsageError(err, error);
+    }
+    // Asked twice for a scramble: a typo there would lock the files away.
+    if (options.askPassword && !AskPasswordOnTerminal(options.kind == kScramble && !options.recover,
+                                                      option.password, error)) {
         return UsageError(err, error);
     }
 

@@ -1,5 +1,6 @@
 // The output-folder field (control 1005): shows whatever text the window writes into it (the
-// cue "출력할 폴더를 드랙 & 드롭하세요" is real text), cannot be typed into but can be selected
+// window shows the cue "출력할 폴더를 드랙 & 드롭하세요" as its placeholder, so the field is empty
+// until a folder is chosen), cannot be typed into but can be selected
 // and copied, and takes the first folder of a drop from a file manager, or the folder chosen in
 // the desktop's folder dialog ("폴더 선택…": the first item of its context menu, and Ctrl+Shift+O
 // anywhere in the window).

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolTip>
 #include <algorithm>
 
 #include "DroppedPaths.h"
@@ -27,7 +28,9 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
       m_actionRemove(new QAction(QStringLiteral("목록에서 제거"), this)) {
     setObjectName(QStringLiteral("1019"));
     setAccessibleName(QStringLiteral("작업 파일"));
-    setAccessibleDescription(QStringLiteral("작업할 파일을 드랙 & 드롭으로 추가하세요"));
+    // How files come in, also without a mouse, and where a row's result is read.
+    setAccessibleDescription(QStringLiteral(
+        "작업할 파일을 드랙 & 드롭이나 Ctrl+O로 추가하세요. 작업 결과 보기: Shift+F1"));
     setModel(m_model);
     setItemDelegate(new RowToolTips(this));
 
@@ -185,6 +188,14 @@ void CMyListCtrl::UpdateRowHeight() {
         std::max(kRowImageSize + 4, fontMetrics().height() + 5));
 }
 
+void CMyListCtrl::ShowCurrentRowStatus() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return;
+    const QRect cell = visualRect(current.siblingAtColumn(COL_PATH));
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), RowPathAndStatus(current),
+                       viewport(), cell);
+}
+
 void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     // Shown on every right click in the list, with or without a row under it; popup() rather
     // than exec() keeps the caller's event loop the only one.
@@ -200,6 +211,11 @@ void CMyListCtrl::contextMenuEvent(QContextMenuEvent* event) {
 void CMyListCtrl::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Delete)) {
         RemoveSelected();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::WhatsThis)) {
+        ShowCurrentRowStatus();
         event->accept();
         return;
     }

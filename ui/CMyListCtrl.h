@@ -63,6 +63,10 @@ public:
     void RemoveSucceeded();
     void RemoveSelected();
 
+    // Shift+F1: shows the current row's path and result text by the row (RowPathAndStatus), as
+    // the mouse's tool tip does; nothing without a current row.
+    void ShowCurrentRowStatus();
+
     // A click on header section `column`: flips the direction, moves the arrow there and sorts
     // by that column's text. The first click sorts ascending.
     void OnHeaderItemClick(int column);

@@ -14,7 +14,8 @@ QString IssueLine() {
 // clang-format off
 QStringList BuildPieces() {
     return {
-        QStringLiteral("Varnok v1.0.1.1 도움말\n\n\n"),
+        // The one version the program, varnok-cli and the package name.
+        QStringLiteral("Varnok v") + ProgramVersion() + QStringLiteral(" 도움말\n\n\n"),
         QStringLiteral("1. Varnok란\n\n"),
         QStringLiteral(" Varnok는 아주 작은 보안성과 매우 빠른 속도를 제공(원본 덮어쓰기의 경우)하는 변조/복원 프로그램입니다.\n"),
         QStringLiteral(" 원본 파일의 아주 일부분을 변조하여 일반 프로그램에서는 파일의 형식을 진단할 수 없도록 해줍니다.\n"),
@@ -59,6 +60,13 @@ QStringList BuildPieces() {
         QStringLiteral(" 확장자가 \".vnv\"인 변조파일의 경우 마우스 우측버튼에서 \"Varnok로 복원\"을 선택하면 덮어쓰기 모드로 복원이 됩니다.\n"),
         QStringLiteral(" 확장자가 \".vnv\"가 아닌 파일의 경우 마우스 우측버튼에서 \"Varnok로 변조\"를 선택하면 덮어쓰기 모드로 변조가 됩니다.\n"),
         QStringLiteral(" 이전 버전에서 변조된 파일은 Varnok 실행화면에서 복원해주세요.\n"),
+        // Without a mouse: the window's keys.
+        QStringLiteral("\n9. 키보드\n\n"),
+        QStringLiteral(" Ctrl+O: 작업 파일을 추가합니다.\n"),
+        QStringLiteral(" Ctrl+Shift+O: 출력 경로를 선택합니다.\n"),
+        QStringLiteral(" Shift+F10 또는 메뉴 키: 작업 파일 리스트나 출력 경로의 메뉴를 엽니다.\n"),
+        QStringLiteral(" Shift+F1: 작업 파일 리스트에서 선택된 파일의 작업 결과를 보여줍니다.\n"),
+        QStringLiteral(" Enter와 Space: 선택된 버튼을 누릅니다. 비밀번호란, 작업 파일 리스트, 작업종류에서는 Enter로 작업을 시작합니다.\n"),
     };
 }
 // clang-format on

@@ -7,11 +7,11 @@
 
 namespace varnok {
 
-// The 45 pieces in the order of the lines: the title piece, each heading with the empty lines
+// The 51 pieces in the order of the lines: the title piece, each heading with the empty lines
 // around it, and the body lines, mostly one a piece. Each ends in a line feed.
 const QStringList& HelpPieces();
 
-// The pieces joined, every line feed turned into a carriage return and line feed pair: 76
+// The pieces joined, every line feed turned into a carriage return and line feed pair: 84
 // lines, the last one empty.
 QString AssembleHelpText();
 

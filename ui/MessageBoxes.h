@@ -1,6 +1,7 @@
-// The one way the desktop program shows a message box: a text, one OK button, the application's
-// title as caption. Windows take a MessageBoxes by injection, so tests answer the boxes through
-// a recording implementation instead of a real modal loop.
+// The one way the desktop program shows a message box: a text, one OK button, its window's
+// caption (which starts with the application's title). Windows take a MessageBoxes by
+// injection, so tests answer the boxes through a recording implementation instead of a real
+// modal loop.
 #pragma once
 
 #include <QString>
@@ -17,8 +18,9 @@ public:
     virtual void Show(QWidget* parent, const QString& text) = 0;
 };
 
-// The real boxes: a modal QMessageBox with a warning icon, one OK button and the application's
-// title.
+// The real boxes: a modal QMessageBox with a warning icon, one OK button and the caption of the
+// parent's window ("Varnok", or the progress window's "Varnok - a.mp4 변조하기"); the
+// application's title without a parent.
 class ModalMessageBoxes final : public MessageBoxes {
 public:
     void Show(QWidget* parent, const QString& text) override;

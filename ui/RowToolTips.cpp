@@ -9,6 +9,13 @@
 
 namespace varnok {
 
+QString RowPathAndStatus(const QModelIndex& index) {
+    if (!index.isValid()) return {};
+    const QString path = index.siblingAtColumn(COL_PATH).data(Qt::DisplayRole).toString();
+    const QString status = index.siblingAtColumn(COL_STATUS).data(Qt::DisplayRole).toString();
+    return status.isEmpty() ? path : path + QLatin1Char('\n') + status;
+}
+
 QString RowToolTips::TipFor(const QAbstractItemView* view, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     if (!index.isValid()) return {};

@@ -1,10 +1,15 @@
 // The tool tip of a work-file row: its status, as the list always showed it, and above it the
-// row's full path when the path column shows it cut (a long path, a narrow window).
+// row's full path when the path column shows it cut (a long path, a narrow window). From the
+// keyboard, Shift+F1 shows the current row's path and status (RowPathAndStatus).
 #pragma once
 
 #include <QStyledItemDelegate>
 
 namespace varnok {
+
+// The row of `index` as Shift+F1 shows it: its full path, and below it its status when a job
+// has given it one.
+QString RowPathAndStatus(const QModelIndex& index);
 
 class RowToolTips final : public QStyledItemDelegate {
     Q_OBJECT

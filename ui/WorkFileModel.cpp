@@ -51,7 +51,15 @@ QVariant WorkFileModel::data(const QModelIndex& index, int role) const {
     const Row& row = m_rows[index.row()];
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return Text(index.row(), index.column());
+        case Qt::EditRole:
+            // The flag is the program's own record of the outcome: neither shown nor spoken (a
+            // screen reader would read out 0, 1 or -1); the status says the same in words.
+            if (index.column() == COL_RESULT) return QString();
+            return Text(index.row(), index.column());
+        case Qt::AccessibleDescriptionRole:
+            // A screen reader hears a row as its path, described by its result text.
+            if (index.column() == COL_PATH) return row.status;
+            return {};
         case Qt::DecorationRole:
             if (index.column() == COL_PATH) return IconOf(row.image);
             return {};

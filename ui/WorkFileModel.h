@@ -14,7 +14,7 @@ namespace varnok {
 enum ListColumn : int {
     COL_PATH = 0,    // the work file's full path
     COL_STATUS = 1,  // the last job's result text; empty until a job ran
-    COL_RESULT = 2,  // "0" not processed, "1" succeeded, "-1" failed
+    COL_RESULT = 2,  // "0" not processed, "1" succeeded, "-1" failed; Text() only, never shown
 };
 inline constexpr int kListColumnCount = 3;
 

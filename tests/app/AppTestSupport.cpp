@@ -88,6 +88,7 @@ WorkingFolder::~WorkingFolder() {
 namespace varnok::test {
 
 ShownMainWindow::ShownMainWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
+    dialog->SetPasswordConfirmation(confirmation);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
 }

@@ -67,14 +67,32 @@ private:
 }  // namespace varnok::test
 
 #include <memory>
+#include <optional>
 
 #include "CVarnokDlg.h"
+#include "PasswordConfirmation.h"
 
 namespace varnok::test {
 
-// A main window shown and active, its message boxes recorded; its controls found by id.
+// Answers the second asking of a scramble's password with `answer` (nothing: cancelled) and
+// counts the askings, instead of a modal dialog.
+class AnsweringConfirmation final : public PasswordConfirmation {
+public:
+    std::optional<QString> Ask(QWidget*, int maxLength) override {
+        ++asked;
+        askedMaxLength = maxLength;
+        return answer;
+    }
+    std::optional<QString> answer;
+    int asked = 0;
+    int askedMaxLength = -1;
+};
+
+// A main window shown and active, its message boxes recorded and a second asking of the
+// password answered by `confirmation`; its controls found by id.
 struct ShownMainWindow {
     RecordingBoxes boxes;
+    AnsweringConfirmation confirmation;
     std::unique_ptr<CVarnokDlg> dialog;
 
     ShownMainWindow();

@@ -92,6 +92,7 @@ struct Controls {
 class BatchWindow {
 public:
     BatchWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
+        dialog->SetPasswordConfirmation(confirmation);
         dialog->show();
         bar = Find<QProgressBar>("1009");
         barHook = QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
@@ -148,6 +149,7 @@ public:
     }
 
     RecordingBoxes boxes;
+    AnsweringConfirmation confirmation;
     std::unique_ptr<CVarnokDlg> dialog;
     QProgressBar* bar;
     QMetaObject::Connection barHook;
@@ -349,7 +351,7 @@ private slots:
         QCOMPARE(after.spokenCounter, QStringLiteral("3 / 3"));
         QVERIFY(!after.paintedOnceAFrame);
         QVERIFY(!window.dialog->IsBatchRunning());
-        QCOMPARE(window.bar->value(), window.bar->minimum() - 1);  // shows empty
+        QCOMPARE(window.bar->value(), 0);  // shows empty
     }
 
     // "중지" while row 2 of 5 runs: row 2 is finished and reported, rows 3 to 5 keep their cells.
@@ -374,6 +376,36 @@ private slots:
         QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
         QVERIFY(window.Find<QPushButton>("1")->isEnabled());
         QVERIFY(window.dialog->isVisible());
+    }
+
+    // Enter on a focused "중지" stops the batch and takes the focus off the button to the list,
+    // so the button reading "닫기" again never gets a second Enter that would close the window
+    // and lose the list.
+    void stopByEnterLeavesTheButton() {
+        TempDir dir;
+        std::vector<std::string> files;
+        for (const char* name : {"a", "b", "c"}) {
+            files.push_back(dir / name);
+            WriteLarge(files.back());
+        }
+        BatchWindow window;
+        window.Add(files);
+        auto* stop = window.Find<QPushButton>("2");
+        QSignalSpy closed(window.dialog.get(), &QDialog::finished);
+        window.onRow["1 / 3"] = [&] {
+            stop->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(stop, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), window.List());
+            // A second Enter at once reaches the disabled Start: nothing happens.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        QVERIFY(window.Run());
+        QCOMPARE(window.countersSeen, QStringList{"1 / 3"});
+        QCOMPARE(stop->text(), QStringLiteral("닫기"));
+        QCOMPARE(QApplication::focusWidget(), window.List());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(window.dialog->isVisible());
+        QCOMPARE(window.RowAt(1), (Row{Q(files[1]), "", "0", IMG_NEW}));
     }
 
     // Small files go by without the worker waiting for the window: while the user-interface
@@ -479,6 +511,22 @@ private slots:
             QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
             QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
         }
+    }
+
+    // A file scrambled with a password of 40 characters, as varnok-cli takes it, is restored in
+    // the window with that password typed.
+    void aLongPasswordFromTheCommandLine() {
+        TempDir dir;
+        WriteLarge(dir / "a");
+        const std::u16string password(40, u'p');
+        QCOMPARE(RunJob(dir / "a", {.kind = kScramble, .password = password}).result, 1);
+        BatchWindow window;
+        window.Add({dir / "a.vnv"});
+        window.Choose("1003");
+        QTest::keyClicks(window.Find<QWidget>("1010"), Q(password));
+        QVERIFY(window.Run());
+        QCOMPARE(window.RowAt(0).flag, QStringLiteral("1"));
+        QVERIFY(ReadFile(dir / "a") == LargeContent());
     }
 
     // Enter in the password field starts the batch, as a click on the default button does.

@@ -76,7 +76,8 @@ private slots:
         QTest::newRow("비밀번호") << "비밀번호" << QRect(6, 6, 33, 8);
         QTest::newRow("작업 파일") << "작업 파일(추가는 드랙&&드롭)" << QRect(6, 42, 102, 8);
         QTest::newRow("출력 경로") << "출력 경로" << QRect(6, 252, 35, 8);
-        QTest::newRow("작업종류") << "작업종류" << QRect(132, 6, 228, 30);
+        // Narrowed to end before 시작 instead of running behind it.
+        QTest::newRow("작업종류") << "작업종류" << QRect(132, 6, 164, 30);
         QTest::newRow("1009") << "1009" << QRect(42, 276, 324, 6);
         QTest::newRow("57670") << "57670" << QRect(279, 298, 34, 11);
         QTest::newRow("1019") << "1019" << QRect(6, 54, 360, 186);
@@ -94,7 +95,9 @@ private slots:
         QWidget* control = window.dialog->findChild<QWidget*>(id);
         if (!control) control = window.Static(id);
         QVERIFY(control);
-        QCOMPARE(control->geometry(), du.ToPixels(units));
+        // Its place in the window (radio buttons lie in their group).
+        const QRect place(control->mapTo(window.dialog.get(), QPoint(0, 0)), control->size());
+        QCOMPARE(place, du.ToPixels(units));
         // Every control is spoken by a name (the counter by its text, empty until a batch).
         if (id != QLatin1String("1020")) QVERIFY(!SpokenName(control).isEmpty());
     }
@@ -112,12 +115,14 @@ private slots:
         QVERIFY(!window.Find<QRadioButton>("1015")->isChecked());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
         QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
-        QCOMPARE(window.Find<QLineEdit>("1005")->text(), kCue);
+        // The hint is the field's placeholder: the field itself is empty.
+        QCOMPARE(window.Find<QLineEdit>("1005")->text(), QString());
+        QCOMPARE(window.Find<QLineEdit>("1005")->placeholderText(), kCue);
         QVERIFY(window.Find<QLineEdit>("1005")->isReadOnly());
         QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
         QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
         QVERIFY(window.Find<QPushButton>("1")->isDefault());
-        QCOMPARE(window.Find<QProgressBar>("1009")->minimum(), 1);
+        QCOMPARE(window.Find<QProgressBar>("1009")->minimum(), 0);
         QCOMPARE(window.Find<QProgressBar>("1009")->maximum(), 100);
         QCOMPARE(window.Static(QStringLiteral("작업 파일(추가는 드랙&&드롭)"))->property("text"),
                  QVariant(QStringLiteral("작업 파일(추가는 드랙&&드롭)")));
@@ -125,13 +130,24 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), window.Find<QWidget>("1010"));
     }
 
-    // 32 characters at most, masked as typed.
+    // 63 characters at most, as the option record and varnok-cli take, masked as typed.
+    void passwordField_data() {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("32") << 32 << 32;
+        QTest::newRow("33") << 33 << 33;
+        QTest::newRow("40") << 40 << 40;
+        QTest::newRow("63") << 63 << 63;
+        QTest::newRow("64") << 64 << 63;
+    }
     void passwordField() {
+        QFETCH(int, typed);
+        QFETCH(int, kept);
         Window window;
         auto* password = window.Find<QLineEdit>("1010");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(password, QString(33, QLatin1Char('k')));
-        QCOMPARE(password->text(), QString(32, QLatin1Char('k')));
+        QTest::keyClicks(password, QString(typed, QLatin1Char('k')));
+        QCOMPARE(password->text(), QString(kept, QLatin1Char('k')));
     }
 
     // While the window holds a password the process writes no core dump and other processes
@@ -176,6 +192,98 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
         QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
+    }
+
+    // Tab and Shift+Tab enter a radio group at its checked button, whichever it is and from
+    // either side, so Enter there runs the job that is shown as chosen; from the checked button
+    // they leave the group.
+    void radioGroupsAreEnteredAtTheCheckedButton_data() {
+        QTest::addColumn<QString>("kind");    // the checked job-kind radio
+        QTest::addColumn<QString>("output");  // the checked output radio
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("backwards");  // Shift+Tab
+        QTest::addColumn<QString>("lands");
+        // clang-format off
+        QTest::newRow("into 작업종류, 변조하기") << "1002" << "1004" << "1010" << false << "1002";
+        QTest::newRow("into 작업종류, 복원하기") << "1003" << "1004" << "1010" << false << "1003";
+        QTest::newRow("into 작업종류, 검사하기") << "1015" << "1004" << "1010" << false << "1015";
+        QTest::newRow("back into 작업종류, 변조하기") << "1002" << "1004" << "1005" << true << "1002";
+        QTest::newRow("back into 작업종류, 복원하기") << "1003" << "1004" << "1005" << true << "1003";
+        QTest::newRow("back into 작업종류, 검사하기") << "1015" << "1004" << "1005" << true << "1015";
+        QTest::newRow("out of 작업종류, 변조하기") << "1002" << "1004" << "1002" << false << "1005";
+        QTest::newRow("out of 작업종류, 복원하기") << "1003" << "1004" << "1003" << false << "1005";
+        QTest::newRow("back out of 작업종류, 복원하기") << "1003" << "1004" << "1003" << true << "1010";
+        QTest::newRow("back out of 작업종류, 검사하기") << "1015" << "1004" << "1015" << true << "1010";
+        QTest::newRow("into the output, 덮어쓰기") << "1002" << "1004" << "1005" << false << "1004";
+        QTest::newRow("into the output, 같은 폴더") << "1002" << "1007" << "1005" << false << "1007";
+        QTest::newRow("back into the output, 덮어쓰기") << "1002" << "1004" << "1" << true << "1004";
+        QTest::newRow("back into the output, 같은 폴더") << "1002" << "1007" << "1" << true << "1007";
+        QTest::newRow("out of the output, 덮어쓰기") << "1002" << "1004" << "1004" << false << "1";
+        QTest::newRow("back out of the output, 같은 폴더") << "1002" << "1007" << "1007" << true << "1005";
+        // clang-format on
+    }
+    void radioGroupsAreEnteredAtTheCheckedButton() {
+        QFETCH(QString, kind);
+        QFETCH(QString, output);
+        QFETCH(QString, from);
+        QFETCH(bool, backwards);
+        QFETCH(QString, lands);
+        Window window;
+        window.dialog->findChild<QRadioButton*>(kind)->setChecked(true);
+        window.dialog->findChild<QRadioButton*>(output)->setChecked(true);
+        QWidget* start = window.dialog->findChild<QWidget*>(from);
+        start->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(start, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), lands);
+        // The choices are as they were.
+        QVERIFY(window.dialog->findChild<QRadioButton*>(kind)->isChecked());
+        QVERIFY(window.dialog->findChild<QRadioButton*>(output)->isChecked());
+    }
+
+    // The counter of the last batch goes back to empty when the list is emptied, by any of the
+    // removals; while rows are left it keeps what it showed.
+    void theCounterEmptiesWithTheList_data() {
+        QTest::addColumn<QString>("removal");  // "all", "succeeded", "selected"
+        QTest::addColumn<bool>("everyRow");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("전체") << "all" << true << "";
+        QTest::newRow("성공한 것만, all succeeded") << "succeeded" << true << "";
+        QTest::newRow("성공한 것만, one left") << "succeeded" << false << "2 / 2";
+        QTest::newRow("목록에서 제거, every row") << "selected" << true << "";
+        QTest::newRow("목록에서 제거, one row") << "selected" << false << "2 / 2";
+    }
+    void theCounterEmptiesWithTheList() {
+        QFETCH(QString, removal);
+        QFETCH(bool, everyRow);
+        QFETCH(QString, counter);
+        TempDir dir;
+        WriteFile(dir / "a.bin", Bytes(10, 1));
+        WriteFile(dir / "b.bin", Bytes(10, 2));
+        Window window;
+        CMyListCtrl* list = window.dialog->List();
+        QVERIFY(list->AddFile(QString::fromStdString(dir / "a.bin")));
+        QVERIFY(list->AddFile(QString::fromStdString(dir / "b.bin")));
+        // As a batch of both rows leaves them: both succeeded, or the second failed.
+        list->SetCell(0, COL_RESULT, QStringLiteral("1"), -1);
+        list->SetCell(1, COL_RESULT, everyRow ? QStringLiteral("1") : QStringLiteral("-1"), -1);
+        window.Find<QLabel>("1020")->setText(QStringLiteral("2 / 2"));
+        if (removal == "all") {
+            QTest::mouseClick(window.Find<QPushButton>("57671"), Qt::LeftButton);
+        } else if (removal == "succeeded") {
+            QTest::mouseClick(window.Find<QPushButton>("57672"), Qt::LeftButton);
+        } else {
+            list->setFocus();
+            if (everyRow) {
+                list->selectAll();
+            } else {
+                list->selectRow(0);
+            }
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        QCOMPARE(list->RowCount(), everyRow ? 0 : 1);
+        QCOMPARE(window.Find<QLabel>("1020")->text(), counter);
     }
 
     // Start checks the list first, then the output; nothing else changes when it refuses.
@@ -247,7 +355,7 @@ private slots:
         Window window;
         auto* field = window.Find<CMyEdit>("1005");
         QVERIFY(DropUrls(field, FileUrls({dir / "a.bin"})));
-        QCOMPARE(field->text(), kCue);
+        QCOMPARE(field->text(), QString());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
 
         QVERIFY(DropUrls(field, FileUrls({dir / "a.bin", dir / "one", dir / "two"})));
@@ -274,7 +382,7 @@ private slots:
         auto* field = window.Find<CMyEdit>("1005");
         DropUrls(field, FileUrls({deep}));
         QTRY_COMPARE(window.boxes.Texts(), QStringList{FolderPathTooLongText()});
-        QCOMPARE(field->text(), kCue);
+        QCOMPARE(field->text(), QString());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
     }
 
@@ -311,7 +419,7 @@ private slots:
         QCOMPARE(dialog.Seen().parent, window.dialog.get());
         QCOMPARE(list->RowCount(), 2);
         QCOMPARE(list->CellText(1, COL_PATH), QString::fromStdString(dir / "b.bin"));
-        QCOMPARE(window.Find<QLineEdit>("1005")->text(), kCue);
+        QCOMPARE(window.Find<QLineEdit>("1005")->text(), QString());
         QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
         QCOMPARE(window.boxes.Texts(), QStringList{});
     }
@@ -364,7 +472,7 @@ private slots:
             QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
             QCOMPARE(window.boxes.Texts(), QStringList{});
         } else {
-            QCOMPARE(field->text(), kCue);
+            QCOMPARE(field->text(), QString());
             QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
             const QStringList refusal =
                 answer == "too long" ? QStringList{FolderPathTooLongText()} : QStringList{};

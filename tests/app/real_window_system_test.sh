@@ -2,8 +2,9 @@
 # The real program on a real X server (Xvfb) with a window manager (openbox) and the session's
 # accessibility bus (at-spi2-core), driven as a user would with xdotool and read as a screen
 # reader reads it (atspi_tree.py beside this script, over AT-SPI). The steps:
-#   encrypt         "varnok /encrypt FILE" on a 30 MB file shows its progress window, scrambles
-#                   the file, exits with 0 and leaves no window;
+#   encrypt         "varnok /encrypt FILE" on a 30 MB file shows its progress window titled
+#                   with the file and the job ("Varnok - movie.mp4 변조하기"), scrambles the
+#                   file, exits with 0 and leaves no window;
 #   main-window     the main window maps as a normal window titled "Varnok", takes a file
 #                   dragged onto its list from another X client (XDND), works on it when Enter is
 #                   pressed, and closes on Alt+F4;
@@ -248,6 +249,9 @@ step_encrypt() {
   xwininfo -id "$(echo "$seen" | head -n1)" | grep -q "Map State: IsViewable" ||
     fail "the progress window is not viewable"
   echo "progress window $(echo "$seen" | head -n1) seen"
+  local title
+  title=$(xdotool getwindowname "$(echo "$seen" | head -n1)")
+  [ "$title" = "Varnok - movie.mp4 변조하기" ] || fail "the progress window is titled '$title'"
   local status=0
   wait "$job" || status=$?
   [ "$status" -eq 0 ] || fail "/encrypt exited with $status"

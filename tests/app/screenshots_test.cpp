@@ -26,6 +26,7 @@
 #include "CMiniDlg.h"
 #include "CMyListCtrl.h"
 #include "CVarnokDlg.h"
+#include "ConfirmPasswordDlg.h"
 #include "FileDialogAnswer.h"
 #include "QtTranslations.h"
 #include "TestFiles.h"
@@ -290,11 +291,22 @@ private slots:
         QVERIFY(HasContent(image));
     }
 
+    // The second asking of a scramble's password, with a few characters typed.
+    void confirmPasswordDialog() {
+        ConfirmPasswordDlg confirm(63);
+        confirm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&confirm));
+        QTest::keyClicks(confirm.Field(), QStringLiteral("secret"));
+        const QImage image = Grab(&confirm);
+        Save(image, QStringLiteral("confirm-password"));
+        QVERIFY(HasContent(image));
+    }
+
     void progressWindow() {
         RecordingBoxes boxes;
         CMiniDlg mini("/nonexistent", kScramble, boxes);
         auto* bar = mini.findChild<QProgressBar*>(QStringLiteral("1009"));
-        bar->setRange(1, 100);
+        bar->setRange(0, 100);
         bar->setValue(40);
         const QImage image = Grab(&mini);  // never shown: no job runs
         Save(image, QStringLiteral("progress"));

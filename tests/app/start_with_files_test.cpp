@@ -1,7 +1,8 @@
 // The main window opened with files on the command line ("varnok FILE..."), through the very
 // functions the program opens it with: the arguments read by ParseStartArguments, the window
 // made and shown by OpenMainWindow. The files are listed by the rules of a drop, in their order,
-// and the window is otherwise as it opens without them.
+// and the window is otherwise as it opens without them, except that files which are all scrambled
+// files (".vnv") open it to restore them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,12 +85,56 @@ private slots:
         }
         QCOMPARE(listed, expected);
         // The rest of the window opens as it does without files.
-        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->text(),
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->placeholderText(),
                  QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->text(), QString());
         QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1002"))->isChecked());
         QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1004"))->isChecked());
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1010"));
         QCOMPARE(boxes.Texts(), QStringList{});
+    }
+
+    // The job the window opens with: 복원하기 when every listed file's name ends in ".vnv" (in
+    // any letter case), 변조하기 otherwise. Paths that are not listed do not count.
+    void scrambledFilesOpenToRestore_data() {
+        QTest::addColumn<Args>("names");  // in the test's folder
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("no file") << Args{} << "1002";
+        QTest::newRow("one file") << Args{"a.bin"} << "1002";
+        QTest::newRow("one scrambled file") << Args{"a.bin.vnv"} << "1003";
+        QTest::newRow("upper case") << Args{"B.VNV"} << "1003";
+        QTest::newRow("mixed case") << Args{"c.Vnv"} << "1003";
+        QTest::newRow("all scrambled") << Args{"a.bin.vnv", "B.VNV", "c.Vnv"} << "1003";
+        QTest::newRow("one of them not scrambled") << Args{"a.bin.vnv", "a.bin"} << "1002";
+        QTest::newRow("not scrambled first") << Args{"a.bin", "B.VNV"} << "1002";
+        QTest::newRow(".vnv inside the name") << Args{"d.vnv.bin"} << "1002";
+        QTest::newRow("without the dot") << Args{"evnv"} << "1002";
+        QTest::newRow("a missing file is not listed") << Args{"missing.bin", "B.VNV"} << "1003";
+        QTest::newRow("a folder is not listed") << Args{"folder.vnv", "a.bin"} << "1002";
+        QTest::newRow("only a folder") << Args{"folder.vnv"} << "1002";
+    }
+    void scrambledFilesOpenToRestore() {
+        QFETCH(Args, names);
+        QFETCH(QString, checked);
+        TempDir dir;
+        for (const char* name : {"a.bin", "a.bin.vnv", "B.VNV", "c.Vnv", "d.vnv.bin", "evnv"}) {
+            WriteFile(dir / name, Bytes(1, 1));
+        }
+        QVERIFY(mkdir((dir / "folder.vnv").c_str(), 0755) == 0);
+        Args args;
+        for (const std::string& name : names) args.push_back(dir / name);
+
+        RecordingBoxes boxes;
+        // The files as start-up hands them on (two arguments would be a switch and a path).
+        const std::unique_ptr<CVarnokDlg> window = OpenMainWindow(boxes, args);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (const char* kind : {"1002", "1003", "1015"}) {
+            const auto* radio = window->findChild<QRadioButton*>(QString::fromLatin1(kind));
+            QCOMPARE(radio->isChecked(), checked == QLatin1String(kind));
+        }
+        // Only the job differs: the output option and the focus are those of every start.
+        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1004"))->isChecked());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1010"));
     }
 };
 

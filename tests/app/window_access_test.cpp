@@ -1,7 +1,10 @@
 // The main window as a keyboard or screen-reader user meets it, and at any size: what each
 // control is spoken as, Enter on a focused button, drops on the password field, the counter
 // shown whole, the layout of a larger window and the row tool tips of cut paths.
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -23,6 +26,7 @@
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "TestFiles.h"
+#include "WindowProgress.h"
 #include "WorkFileModel.h"
 
 using namespace varnok;
@@ -72,7 +76,8 @@ private slots:
         QTest::newRow("start") << "1" << "시작" << "";
         QTest::newRow("close") << "2" << "닫기" << "";
         QTest::newRow("help") << "57670" << "도움말" << "";
-        QTest::newRow("list") << "1019" << "작업 파일" << "작업할 파일을 드랙 & 드롭으로 추가하세요";
+        QTest::newRow("list") << "1019" << "작업 파일"
+                              << "작업할 파일을 드랙 & 드롭이나 Ctrl+O로 추가하세요. 작업 결과 보기: Shift+F1";
         QTest::newRow("folder") << "1005" << "출력 경로" << "출력할 폴더를 드랙 & 드롭하세요";
         QTest::newRow("remove all") << "57671" << "전체" << "목록 삭제";
         QTest::newRow("remove succeeded") << "57672" << "성공한 것만" << "목록 삭제";
@@ -89,6 +94,78 @@ private slots:
         QVERIFY(control);
         QCOMPARE(SpokenName(control), name);
         QCOMPARE(SpokenDescription(control), description);
+    }
+
+    // The progress bar is spoken as 0 to 100 percent: empty when the window opens, whole at the
+    // end of a job, never more.
+    void progressIsSpokenInPercent_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("spoken");  // the value a screen reader reads against 0..100
+        QTest::newRow("opened") << -1 << 0;
+        QTest::newRow("empty") << 0 << 0;
+        QTest::newRow("half") << 50 << 50;
+        QTest::newRow("whole") << 100 << 100;
+    }
+    void progressIsSpokenInPercent() {
+        QFETCH(int, position);
+        QFETCH(int, spoken);
+        Window window;
+        auto* bar = window.Find<QProgressBar>("1009");
+        if (position >= 0) SetBarPosition(bar, position);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
+        QVERIFY(access && access->valueInterface());
+        QCOMPARE(access->valueInterface()->minimumValue().toInt(), 0);
+        QCOMPARE(access->valueInterface()->maximumValue().toInt(), 100);
+        QCOMPARE(access->valueInterface()->currentValue().toInt(), spoken);
+    }
+
+    // The folder field's hint is shown as a placeholder, not held as its text: a screen reader
+    // reads an empty value, and Copy copies nothing. A folder is the field's value.
+    void folderHintIsNotTheFieldsValue() {
+        TempDir dir;
+        Window window;
+        auto* field = window.Find<QLineEdit>("1005");
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
+        QCOMPARE(access->text(QAccessible::Value), QString());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(window.dialog->OnFolderDropped(Q(dir.path())), 1);
+        QCOMPARE(access->text(QAccessible::Value), Q(dir.path()));
+    }
+
+    // Each radio group is a grouping that owns its buttons, named as the window names it: a
+    // screen reader says which choice a button belongs to.
+    void radioGroupsOwnTheirButtons_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("job kind") << "작업종류" << QStringList{"변조하기", "복원하기", "검사하기"};
+        QTest::newRow("output") << "출력옵션"
+                                << QStringList{"원본 덮어쓰기", "같은 폴더에 출력하기"};
+    }
+    void radioGroupsOwnTheirButtons() {
+        QFETCH(QString, group);
+        QFETCH(QStringList, buttons);
+        Window window;
+        QAccessibleInterface* found = nullptr;
+        for (QWidget* w : window.dialog->findChildren<QWidget*>()) {
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(w);
+            if (access && access->role() == QAccessible::Grouping &&
+                access->text(QAccessible::Name) == group) {
+                found = access;
+            }
+        }
+        QVERIFY(found);
+        QStringList members;
+        for (int i = 0; i < found->childCount(); ++i) {
+            QAccessibleInterface* child = found->child(i);
+            QCOMPARE(child->role(), QAccessible::RadioButton);
+            QCOMPARE(child->parent(), found);
+            members << child->text(QAccessible::Name);
+        }
+        QCOMPARE(members, buttons);
     }
 
     // A file dragged onto the password field is refused there: the field stays as it was.
@@ -226,8 +303,19 @@ private slots:
             QRect place = du.ToPixels(control.units);
             place.translate(control.moveX, control.moveY);
             place.setSize(place.size() + QSize(control.growX, control.growY));
-            QCOMPARE(window.Find(control.id)->geometry(), place);
+            QWidget* widget = window.Find(control.id);
+            // Its place in the window (radio buttons lie in their group).
+            QCOMPARE(QRect(widget->mapTo(window.dialog.get(), QPoint(0, 0)), widget->size()),
+                     place);
         }
+        // The 작업종류 frame keeps its size and never runs behind 시작.
+        QGroupBox* jobKind = nullptr;
+        for (QGroupBox* box : window.dialog->findChildren<QGroupBox*>()) {
+            if (box->title() == QStringLiteral("작업종류")) jobKind = box;
+        }
+        QVERIFY(jobKind);
+        QCOMPARE(jobKind->geometry(), du.ToPixels(QRect(132, 6, 164, 30)));
+        QVERIFY(!jobKind->geometry().intersects(window.Find("1")->geometry()));
         // Back at the template's size every control is at its template place again.
         window.dialog->resize(templateSize);
         QCOMPARE(window.Find("1019")->geometry(), du.ToPixels(QRect(6, 54, 360, 186)));

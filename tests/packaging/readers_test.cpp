@@ -135,5 +135,30 @@ TEST_F(Readers, GioOpensAScrambledFileWithTheWindow) {
     EXPECT_EQ(calls[0], (std::vector<std::string>{path}));
 }
 
+// The file managers that draw with GTK (GNOME Files, Caja, Nemo) look an icon up theme by theme,
+// every name GIO gives in one theme before the next: a name GIO adds as the type's generic icon
+// (application-x-generic) is found in the desktop's theme before the type's own icon is looked
+// for in hicolor, and the file shows as a blank page. Every name GIO gives is the type's own.
+TEST_F(Readers, GioNamesOnlyTheScrambledTypesOwnIcon) {
+    TempDir share;
+    fs::create_directories(share / "mime/packages");
+    fs::copy_file(InstalledPrefix() + "/share/mime/packages/varnok.xml",
+                  share / "mime/packages/varnok.xml");
+    options_.env["XDG_DATA_DIRS"] = share.path();
+    ASSERT_EQ(RunProcess({"update-mime-database", share / "mime"}, options_).exitCode, 0);
+    WriteFile(files_ / "a.mkv.vnv", RandomBytes(64, 3));
+    const ProcessRun info = RunProcess(
+        {"gio", "info", "-a", "standard::icon,standard::content-type", files_ / "a.mkv.vnv"},
+        options_);
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("standard::content-type: application/x-varnok-scrambled\n"),
+              std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("standard::icon: application-x-varnok-scrambled, "
+                            "application-x-varnok-scrambled-symbolic\n"),
+              std::string::npos)
+        << info.out;
+}
+
 }  // namespace
 }  // namespace varnok::test

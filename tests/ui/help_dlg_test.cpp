@@ -1,4 +1,4 @@
-// The help window: its text against the table of its 76 lines and 45 pieces, how the box shows
+// The help window: its text against the table of its 84 lines and 51 pieces, how the box shows
 // it, and the ways the window closes.
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -20,11 +20,11 @@ QString Line14() {
            QStringLiteral("으로 메일주시면 참고하도록 하겠습니다.");
 }
 
-// The 76 lines as the user reads them.
+// The 84 lines as the user reads them.
 // clang-format off
 const QStringList& Lines() {
     static const QStringList lines{
-        QStringLiteral("Varnok v1.0.1.1 도움말"),
+        QStringLiteral("Varnok v" VARNOK_VERSION " 도움말"),
         QStringLiteral(""),
         QStringLiteral(""),
         QStringLiteral("1. Varnok란"),
@@ -100,16 +100,25 @@ const QStringList& Lines() {
         QStringLiteral(" 확장자가 \".vnv\"가 아닌 파일의 경우 마우스 우측버튼에서 \"Varnok로 변조\"를 선택하면 덮어쓰기 모드로 변조가 됩니다."),
         QStringLiteral(" 이전 버전에서 변조된 파일은 Varnok 실행화면에서 복원해주세요."),
         QStringLiteral(""),
+        QStringLiteral("9. 키보드"),
+        QStringLiteral(""),
+        QStringLiteral(" Ctrl+O: 작업 파일을 추가합니다."),
+        QStringLiteral(" Ctrl+Shift+O: 출력 경로를 선택합니다."),
+        QStringLiteral(" Shift+F10 또는 메뉴 키: 작업 파일 리스트나 출력 경로의 메뉴를 엽니다."),
+        QStringLiteral(" Shift+F1: 작업 파일 리스트에서 선택된 파일의 작업 결과를 보여줍니다."),
+        QStringLiteral(" Enter와 Space: 선택된 버튼을 누릅니다. 비밀번호란, 작업 파일 리스트, 작업종류에서는 Enter로 작업을 시작합니다."),
+        QStringLiteral(""),
     };
     return lines;
 }
 // clang-format on
 
-// How many lines each of the 45 pieces holds: the title piece three, each heading piece the
+// How many lines each of the 51 pieces holds: the title piece three, each heading piece the
 // heading with its empty lines, lines 11-12 and 58-60 one piece each, every other body line
 // a piece of its own.
-const QList<int> kPieceLines{3, 2, 1, 1, 3, 2, 1, 1, 3, 1, 1, 3, 1, 1, 1, 1, 3, 1, 1, 1, 1, 1, 3,
-                             1, 1, 1, 3, 1, 3, 1, 1, 3, 1, 1, 3, 3, 3, 1, 1, 3, 1, 3, 1, 1, 1};
+const QList<int> kPieceLines{3, 2, 1, 1, 3, 2, 1, 1, 3, 1, 1, 3, 1, 1, 1, 1, 3,
+                             1, 1, 1, 1, 1, 3, 1, 1, 1, 3, 1, 3, 1, 1, 3, 1, 1,
+                             3, 3, 3, 1, 1, 3, 1, 3, 1, 1, 1, 3, 1, 1, 1, 1, 1};
 
 }  // namespace
 
@@ -118,8 +127,8 @@ class HelpDlgTest : public QObject {
 private slots:
     void piecesHoldTheLinesInOrder() {
         const QStringList& pieces = HelpPieces();
-        QCOMPARE(pieces.size(), 45);
-        QCOMPARE(kPieceLines.size(), 45);
+        QCOMPARE(pieces.size(), 51);
+        QCOMPARE(kPieceLines.size(), 51);
         int line = 0;
         for (int i = 0; i < pieces.size(); ++i) {
             const QString& piece = pieces[i];
@@ -129,17 +138,17 @@ private slots:
             const QStringList pieceLines = piece.chopped(1).split(QLatin1Char('\n'));
             for (const QString& text : pieceLines) QCOMPARE(text, Lines()[line++]);
         }
-        QCOMPARE(line, 75);
-        QCOMPARE(Lines().size(), 76);
+        QCOMPARE(line, 83);
+        QCOMPARE(Lines().size(), 84);
         QCOMPARE(Lines().last(), QString());
     }
 
     void assembledTextBreaksLinesWithCrLf() {
         const QString text = AssembleHelpText();
         QCOMPARE(text, Lines().join(QStringLiteral("\r\n")));
-        QCOMPARE(text.count(QStringLiteral("\r\n")), 75);
-        QCOMPARE(text.count(QLatin1Char('\n')), 75);
-        QCOMPARE(text.count(QLatin1Char('\r')), 75);
+        QCOMPARE(text.count(QStringLiteral("\r\n")), 83);
+        QCOMPARE(text.count(QLatin1Char('\n')), 83);
+        QCOMPARE(text.count(QLatin1Char('\r')), 83);
         QVERIFY(text.endsWith(QStringLiteral("\r\n")));
     }
 
@@ -151,7 +160,8 @@ private slots:
             QVERIFY(lines[number - 1].contains(QStringLiteral("\".vnv\"")));
         QCOMPARE(lines[13], Line14());
         QVERIFY(lines[13].contains(QStringLiteral("https://")));
-        QCOMPARE(lines[0], QStringLiteral("Varnok v1.0.1.1 도움말"));
+        // The build's version, which `varnok --version` and the package name as well.
+        QCOMPARE(lines[0], QStringLiteral("Varnok v" VARNOK_VERSION " 도움말"));
     }
 
     void theWindowShowsEveryLine() {
@@ -164,8 +174,8 @@ private slots:
         QVERIFY(edit != nullptr);
         QVERIFY(!edit->isReadOnly());
         QVERIFY(!edit->accessibleName().isEmpty());
-        QCOMPARE(edit->document()->blockCount(), 76);
-        for (int i = 0; i < 76; ++i) {
+        QCOMPARE(edit->document()->blockCount(), 84);
+        for (int i = 0; i < 84; ++i) {
             QCOMPARE(edit->document()->findBlockByNumber(i).text(), Lines()[i]);
         }
         // Focus on "확인", the default button.
@@ -228,13 +238,13 @@ private slots:
         QTest::keyClicks(edit, QStringLiteral("edited here"));
         QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);  // a new line, not closing
         QVERIFY(dialog.isVisible());
-        QCOMPARE(edit->document()->blockCount(), 77);
+        QCOMPARE(edit->document()->blockCount(), 85);
         QVERIFY(edit->toPlainText().contains(QStringLiteral("edited here")));
         dialog.accept();
         // Opened again: the full text once more.
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(edit->document()->blockCount(), 76);
+        QCOMPARE(edit->document()->blockCount(), 84);
         QVERIFY(!edit->toPlainText().contains(QStringLiteral("edited here")));
         QCOMPARE(dialog.HelpText(), AssembleHelpText());
     }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -472,6 +473,72 @@ private slots:
                         list.viewport()->mapToGlobal(empty.center()));
         QCoreApplication::sendEvent(list.viewport(), &help);
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // A screen reader hears a row as its path and its result text: the path cell is described by
+    // the status, the status cell says it, and the flag column says nothing of its 0, 1 or -1,
+    // which stays for the program alone.
+    void rowsAreSpokenAsPathAndResult_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("flag");
+        QTest::newRow("new") << ""
+                             << "0";
+        QTest::newRow("succeeded") << "변조 완료 (변조방법 : 방법3)"
+                                   << "1";
+        QTest::newRow("failed") << "변조된 파일이 아니거나 손상된 파일입니다."
+                                << "-1";
+    }
+    void rowsAreSpokenAsPathAndResult() {
+        QFETCH(QString, status);
+        QFETCH(QString, flag);
+        TestFolder folder;
+        ShownList shown;
+        CMyListCtrl& list = shown.list;
+        QVERIFY(Drop(list.viewport(), FileUrls({folder.File("a.txt")})));
+        list.SetCell(0, COL_STATUS, status, -1);
+        list.SetCell(0, COL_RESULT, flag, -1);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* path = table->tableInterface()->cellAt(0, COL_PATH);
+        QCOMPARE(path->text(QAccessible::Name), folder.PathOf("a.txt"));
+        QCOMPARE(path->text(QAccessible::Description), status);
+        QCOMPARE(table->tableInterface()->cellAt(0, COL_STATUS)->text(QAccessible::Name), status);
+        QCOMPARE(table->tableInterface()->cellAt(0, COL_RESULT)->text(QAccessible::Name),
+                 QString());
+        QCOMPARE(list.CellText(0, COL_RESULT), flag);
+    }
+
+    // Shift+F1 shows the current row's path and result text by the row, the keyboard's way to
+    // the tool tip; without a current row it shows nothing.
+    void shiftF1ShowsTheCurrentRowsResult_data() {
+        QTest::addColumn<int>("current");  // -1: none
+        QTest::addColumn<QString>("tip");  // "{a}", "{b}": the rows' paths
+        QTest::newRow("a row with a result") << 1 << "{b}\n변조 완료 (변조방법 : 방법3)";
+        QTest::newRow("a row without one") << 0 << "{a}";
+        QTest::newRow("no current row") << -1 << "";
+    }
+    void shiftF1ShowsTheCurrentRowsResult() {
+        QFETCH(int, current);
+        QFETCH(QString, tip);
+        TestFolder folder;
+        ShownList shown;
+        CMyListCtrl& list = shown.list;
+        QVERIFY(Drop(list.viewport(), FileUrls({folder.File("a.txt"), folder.File("b.txt")})));
+        list.SetCell(1, COL_STATUS, QStringLiteral("변조 완료 (변조방법 : 방법3)"), -1);
+        list.setFocus();
+        list.setCurrentIndex(current < 0 ? QModelIndex() : list.model()->index(current, COL_PATH));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QTest::keyClick(&list, Qt::Key_F1, Qt::ShiftModifier);
+        tip.replace(QStringLiteral("{a}"), folder.PathOf("a.txt"))
+            .replace(QStringLiteral("{b}"), folder.PathOf("b.txt"));
+        if (tip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+        } else {
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), tip);
+        }
+        QToolTip::hideText();
     }
 
     void headerClicksSort_data() {

@@ -33,7 +33,7 @@ struct Field {
     QStringList reported;
     QStringList textWhenReported;
     Field() {
-        edit.setText(kCue);
+        edit.setPlaceholderText(kCue);
         edit.SetMessageBoxes(&boxes);
         QObject::connect(
             &edit, &CMyEdit::FolderDropped, &edit,
@@ -81,21 +81,23 @@ private slots:
         QVERIFY(field.edit.isReadOnly());
         QCOMPARE(field.edit.focusPolicy(), Qt::StrongFocus);
         QVERIFY(field.edit.acceptDrops());
+        const QString chosen = QStringLiteral("/tmp/chosen");
+        field.edit.setText(chosen);
         field.edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&field.edit));
         field.edit.setFocus();
         QTest::keyClicks(&field.edit, QStringLiteral("typed"));
         QTest::keyClick(&field.edit, Qt::Key_Backspace);
-        QCOMPARE(field.edit.text(), kCue);
+        QCOMPARE(field.edit.text(), chosen);
         field.edit.selectAll();
-        QCOMPARE(field.edit.selectedText(), kCue);
+        QCOMPARE(field.edit.selectedText(), chosen);
         field.edit.copy();
-        QCOMPARE(QGuiApplication::clipboard()->text(), kCue);
+        QCOMPARE(QGuiApplication::clipboard()->text(), chosen);
     }
 
     void dropsTakeTheFirstFolder_data() {
         QTest::addColumn<QStringList>("drop");
-        QTest::addColumn<QString>("taken");  // empty: the field keeps the cue
+        QTest::addColumn<QString>("taken");  // empty: the field stays empty
         QTest::newRow("one folder") << QStringList{"out"} << "out";
         QTest::newRow("a file, then a folder: the folder") << QStringList{"a.txt", "out"} << "out";
         QTest::newRow("two folders: the first") << QStringList{"out", "other"} << "out";
@@ -131,7 +133,7 @@ private slots:
                                  : taken == "/"  ? QStringLiteral("/")
                                                  : folder.PathOf(taken);
         if (expected.isEmpty()) {
-            QCOMPARE(field.edit.text(), kCue);
+            QCOMPARE(field.edit.text(), QString());
             QVERIFY(field.reported.isEmpty());
         } else {
             QCOMPARE(field.edit.text(), expected);
@@ -175,7 +177,7 @@ private slots:
         } else {
             // The refusal comes once the drop has returned; the folder after it is not taken.
             QTRY_COMPARE(field.boxes.texts, QStringList{FolderPathTooLongText()});
-            QCOMPARE(field.edit.text(), kCue);
+            QCOMPARE(field.edit.text(), QString());
             QVERIFY(field.reported.isEmpty());
         }
     }
