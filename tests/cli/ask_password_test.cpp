@@ -152,9 +152,13 @@ TEST(AskPassword, OnTheTerminalWithoutEcho) {
         EXPECT_EQ(shown.find("Password again: ") != std::string::npos, c.questions == 2) << shown;
         EXPECT_EQ(shown.find("pw on"), std::string::npos) << "echoed: " << shown;
         EXPECT_TRUE(user.Echoes()) << "echo is off after the program";
-        if (*c.message) EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (*c.message) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
         EXPECT_EQ(Exists(file + ".vnv"), c.scrambled);
-        if (!c.scrambled) EXPECT_EQ(ReadFile(file), content);
+        if (!c.scrambled) {
+            EXPECT_EQ(ReadFile(file), content);
+        }
         if (c.scrambled) {
             // The password typed is the one used.
             WriteFile(dir / "pw", Bytes{'p', 'w', ' ', 'o', 'n', 'e', '\n'});

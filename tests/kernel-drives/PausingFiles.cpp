@@ -41,6 +41,10 @@ FileHandle PausingFiles::OpenExisting(const Folder& folder, const std::u16string
     return Passed(real_.OpenExisting(folder, name, access, sharing));
 }
 
+FileHandle PausingFiles::Reopen(const FileHandle& file, Access access) {
+    return Passed(real_.Reopen(file, access));
+}
+
 FileHandle PausingFiles::OpenSideFile(const Folder& folder, const std::u16string& name) {
     return Passed(real_.OpenSideFile(folder, name));
 }

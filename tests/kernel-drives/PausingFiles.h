@@ -27,6 +27,7 @@ public:
                 platform::NameInfo& info) override;
     platform::FileHandle OpenExisting(const platform::Folder& folder, const std::u16string& name,
                                       platform::Access access, platform::Sharing sharing) override;
+    platform::FileHandle Reopen(const platform::FileHandle& file, platform::Access access) override;
     platform::FileHandle OpenSideFile(const platform::Folder& folder,
                                       const std::u16string& name) override;
     platform::FileHandle CreateNew(const platform::Folder& folder,
