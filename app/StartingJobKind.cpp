@@ -1,20 +1,17 @@
 #include "StartingJobKind.h"
 
 #include <QString>
-#include <algorithm>
+#include <string>
+#include <vector>
 
-#include "job/JobRecords.h"
-#include "job/Naming.h"
+#include "job/BatchOptions.h"
 
 namespace varnok {
 
 int32_t JobKindForStartingFiles(const QStringList& files) {
-    const QString extension = QString::fromUtf16(kScrambledExtension);
-    const bool allScrambled =
-        !files.isEmpty() && std::all_of(files.begin(), files.end(), [&](const QString& file) {
-            return file.endsWith(extension, Qt::CaseInsensitive);
-        });
-    return allScrambled ? kRestore : kScramble;
+    std::vector<std::u16string> names;
+    for (const QString& file : files) names.push_back(file.toStdU16String());
+    return JobKindForFiles(names);
 }
 
 }  // namespace varnok

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "job/JobRecords.h"
 #include "platform/SecretMemory.h"
@@ -39,5 +40,10 @@ EncDecOption BuildBatchOption(const BatchChoices& choices);
 std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind, const EncDecOption& option,
                                            const EncDecWork& work,
                                            const std::u16string& currentPath);
+
+// The job a batch of these files starts with when the user has not chosen one: a restore when
+// every name ends in ".vnv" (any case), the scrambled files' extension; a scramble otherwise,
+// and for no files at all.
+int32_t JobKindForFiles(const std::vector<std::u16string>& names);
 
 }  // namespace varnok
