@@ -27,9 +27,13 @@ bool Refuse(std::u16string& password, std::string& error, std::string message) {
 
 // Reads until the first line break, the end of the input or kLongestLine bytes. Returns the
 // bytes read, or -1 with errno set.
-ssize_t ReadFirstLine(int fd, char* buffer, size_t& lineLength) {
+ssize_t ReadFirstLine(int fd, char* buffer, size_t& lineLength, WaitForInput waitForInput) {
     size_t have = 0;
     while (have < kLongestLine) {
+        if (waitForInput && !waitForInput(fd)) {
+            errno = EINTR;
+            return -1;
+        }
         const ssize_t n = read(fd, buffer + have, kLongestLine - have);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -66,11 +70,12 @@ bool PasswordFromLine(std::string_view line, bool cut, std::u16string& password,
 
 }  // namespace
 
-bool ReadPassword(int fd, const std::string& source, std::u16string& password, std::string& error) {
+bool ReadPassword(int fd, const std::string& source, std::u16string& password, std::string& error,
+                  WaitForInput waitForInput) {
     platform::WipeString(password);
     char buffer[kLongestLine];
     size_t lineLength = 0;
-    const ssize_t got = ReadFirstLine(fd, buffer, lineLength);
+    const ssize_t got = ReadFirstLine(fd, buffer, lineLength, waitForInput);
     const int code = errno;
     bool ok;
     if (got < 0) {

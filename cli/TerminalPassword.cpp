@@ -1,6 +1,8 @@
 #include "TerminalPassword.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,19 +17,32 @@ namespace varnok::cli {
 
 namespace {
 
-// The terminal and its settings before echo went off, for the signal handler that puts them
-// back. Only one question is asked at a time.
-volatile sig_atomic_t g_terminal = -1;
-termios g_saved{};
+// The ending signal that came while a question waited (0: none). The handler only notes it:
+// the question stops, echo and the previous handlers are put back, and then the signal is raised
+// again so the process ends as it would have. Ending inside the handler is not reliable under
+// every runtime, and the terminal must never be left without echo.
+volatile sig_atomic_t g_caught = 0;
+
+// The signal mask to wait for typing with: the caller's, so the ending signals, blocked the rest
+// of the time, can arrive only while the question waits and never unnoticed just before it.
+sigset_t g_waitingMask;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 using SignalAction = struct sigaction;
 
-void RestoreAndEnd(int signal) {
-    // Async-signal-safe: put echo back, then end as the signal would have.
-    if (g_terminal >= 0) tcsetattr(g_terminal, TCSAFLUSH, &g_saved);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+void NoteSignal(int signal) {
+    if (g_caught == 0) g_caught = signal;
+}
+
+// Waits until a line can be read; false once an ending signal has come.
+bool WaitUntilTyped(int fd) {
+    for (;;) {
+        if (g_caught != 0) return false;
+        pollfd ready = {fd, POLLIN, 0};
+        const int n = ppoll(&ready, 1, nullptr, &g_waitingMask);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // the read says what is wrong
+    }
 }
 
 void WriteText(int fd, const char* text) {
@@ -41,15 +56,19 @@ void WriteText(int fd, const char* text) {
     }
 }
 
-// Echo off (the line break still shows) for as long as it lives, with the ending signals set to
-// put echo back first.
+// Echo off (the line break still shows) for as long as it lives, with the ending signals noted
+// instead of ending the process at once.
 class EchoOff {
 public:
-    EchoOff(int fd, const termios& saved) {
-        g_saved = saved;
-        g_terminal = fd;
+    EchoOff(int fd, const termios& saved) : m_fd(fd), m_saved(saved) {
+        g_caught = 0;
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &m_previousMask);
+        g_waitingMask = m_previousMask;
         SignalAction action = {};
-        action.sa_handler = RestoreAndEnd;
+        action.sa_handler = NoteSignal;  // no SA_RESTART: the wait returns at once
         sigemptyset(&action.sa_mask);
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
             sigaction(kEndingSignals[i], &action, &m_previous[i]);
@@ -59,23 +78,28 @@ public:
         quiet.c_lflag |= ECHONL;
         tcsetattr(fd, TCSAFLUSH, &quiet);
     }
+    // Echo back, then the previous handlers and mask: a signal still pending ends the process
+    // now, with the terminal as it was.
     ~EchoOff() {
-        tcsetattr(g_terminal, TCSAFLUSH, &g_saved);
+        tcsetattr(m_fd, TCSAFLUSH, &m_saved);
         for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
             sigaction(kEndingSignals[i], &m_previous[i], nullptr);
         }
-        g_terminal = -1;
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
+    int m_fd;
+    termios m_saved;
+    sigset_t m_previousMask;
     SignalAction m_previous[std::size(kEndingSignals)] = {};
 };
 
 bool AskOnce(int fd, const char* question, std::u16string& answer, std::string& error) {
     WriteText(fd, question);
-    return ReadPassword(fd, "the terminal", answer, error);
+    return ReadPassword(fd, "the terminal", answer, error, WaitUntilTyped);
 }
 
 }  // namespace
@@ -107,6 +131,13 @@ bool AskPasswordOnTerminal(bool twice, std::u16string& password, std::string& er
     }
     close(fd);
     if (!ok) platform::WipeString(password);
+    // Ended while asking: end as that signal does, now that the terminal is as it was.
+    if (g_caught != 0) {
+        platform::WipeString(password);
+        raise(g_caught);
+        error = "interrupted while asking for the password";
+        return false;
+    }
     return ok;
 }
 
