@@ -19,8 +19,9 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev l
           # the file systems users keep large files on, for the tests on loop-mounted images
           xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse dosfstools fusefat fuse3
           # the virtual machine of the tests on the kernel's own FAT and exFAT drivers
-          # (tests/kernel-drives; its kernel is downloaded by prepare-guest.sh)
-          qemu-system-x86 busybox-static
+          # (tests/kernel-drives; its kernel is downloaded by prepare-guest.sh), and what records
+          # and replays a job's writes there on ext4
+          qemu-system-x86 busybox-static dmsetup e2fsprogs
           "$@")
 
 missing=()

@@ -27,6 +27,20 @@ bool EndBytesAt(FileSystem& files, const FileHandle& file, const RecoveryRecord&
            held == record.endBytes;
 }
 
+// Whether the bytes at `offset` are the record's end bytes as a restore's cut may leave them
+// when a power cut caught it half done: ext4, xfs and btrfs zero the rest of the new last block
+// when a file gets shorter, and that zeroing may reach the disk before the new size does. Each
+// byte is then its end byte or zero.
+bool EndBytesOrZerosAt(FileSystem& files, const FileHandle& file, const RecoveryRecord& record,
+                       uint64_t offset) {
+    std::vector<uint8_t> held(record.endBytes.size());
+    if (files.ReadAt(file, held.data(), held.size(), offset) != held.size()) return false;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (held[i] != record.endBytes[i] && held[i] != 0) return false;
+    }
+    return true;
+}
+
 // Takes `count` bytes out of the file at `offset`: what follows them moves towards the start
 // and the file ends that much earlier.
 bool TakeOut(FileSystem& files, const FileHandle& file, uint64_t offset, uint64_t count,
@@ -64,7 +78,9 @@ bool PutEnd(EncDecWork& work, const RecoveryRecord& record, const FileHandle& fi
         return size != before || !EndBytesAt(files, file, record, after) ||
                files.Truncate(file, after);
     }
-    return size != after || PutEndBytes(files, file, end, after);
+    // A cut half done (its zeroing on the disk, its size not) is undone like a whole one.
+    const bool cutHalfDone = size == before && EndBytesOrZerosAt(files, file, record, after);
+    return (size != after && !cutHalfDone) || PutEndBytes(files, file, end, after);
 }
 
 // One region of a walk, unit by unit (WalkRegions).
@@ -202,8 +218,12 @@ JobStage StageOf(FileSystem& files, const RecoveryRecord& record, const FileHand
     if (record.kind == kScramble) return size >= before ? JobStage::Before : JobStage::Unknown;
     // A restore cuts off its end bytes before it moves: without a move the cut is its end.
     if (size == after) return record.Moves() ? JobStage::Before : JobStage::After;
-    return size >= before && EndBytesAt(files, file, record, after) ? JobStage::Before
-                                                                    : JobStage::Unknown;
+    // Not cut yet, or a cut that a power cut caught half done (EndBytesOrZerosAt).
+    if (size == before) {
+        return EndBytesOrZerosAt(files, file, record, after) ? JobStage::Before : JobStage::Unknown;
+    }
+    return size > before && EndBytesAt(files, file, record, after) ? JobStage::Before
+                                                                   : JobStage::Unknown;
 }
 
 WalkResult RecoverWithRecord(CEncDec& engine, EncDecWork& work, const RecoveryRecord& record,

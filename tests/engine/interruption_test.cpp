@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -165,6 +166,47 @@ TEST_P(Interruption, EveryCrashStateIsRecovered) {
             }
         }
     }
+}
+
+// A cut of the file to a shorter size, caught by a power cut half done: ext4, xfs and btrfs zero
+// the rest of the new last block when the size changes, and that zeroing is a data write that
+// may reach the disk before the new size does (ext4's ordered mode writes it out first). The
+// disk then holds the old size with zeros where the cut-off bytes began; seen on ext4 with its
+// writes replayed at each flush. Every shortening of the job is caught so, with all the job's
+// writes before it on the disk.
+TEST_P(Interruption, ACutWhoseZeroingReachedTheDiskBeforeItsSizeIsRecovered) {
+    ReplaceFolder(dir.path(), Before());
+    const uint64_t id = IdOf(Work());
+    FaultyFiles recording;
+    recording.RecordEvents();
+    ASSERT_EQ(Job(&recording).result, 1);
+    const std::vector<FileEvent> events = recording.Events();
+    const CrashStates states({{scenario.workName, id, &scenario.before}}, events);
+    constexpr uint64_t kFileSystemBlock = 4096;
+    int cuts = 0;
+    for (size_t point = 0; point < events.size(); ++point) {
+        const FileEvent& cut = events[point];
+        if (cut.type != FileEvent::Type::Truncate) continue;
+        for (size_t names = 0; names < states.NameStates(point); ++names) {
+            states.Materialize(point, names, 1.0, 0, dir.path());
+            const std::string path = Exists(Work()) ? Work() : Final();
+            Bytes bytes = ReadFile(path);
+            if (cut.offset >= bytes.size()) continue;
+            ++cuts;
+            const uint64_t zeroedTo = std::min<uint64_t>(
+                bytes.size(), (cut.offset / kFileSystemBlock + 1) * kFileSystemBlock);
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(cut.offset),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(zeroedTo), 0);
+            WriteInPlace(path, bytes);
+            const std::string what = "the cut to " + std::to_string(cut.offset) + " bytes (event " +
+                                     std::to_string(point) + "), name state " +
+                                     std::to_string(names);
+            const JobResult recovered = RunRecover(path, JobSetupFor(nullptr, kCheck));
+            EXPECT_EQ(recovered.result, 1) << what << ": " << U8(recovered.text);
+            ExpectBeforeOrAfter(what);
+        }
+    }
+    if (cuts == 0) GTEST_SKIP() << "the job cuts nothing off its file";
 }
 
 TEST_P(Interruption, AProcessKilledAtEveryWriteIsRecoveredByTheNextJob) {

@@ -22,14 +22,19 @@ namespace {
 std::vector<std::string> QemuCommand(const GuestBoot& boot) {
     const std::string append = "console=ttyS0 quiet panic=-1 varnok.script=" + boot.script +
                                " varnok.fs=" + boot.fileSystem + " varnok.mnt=" + boot.mountPoint;
-    return {"qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "1", "-nodefaults",
-            "-no-user-config", "-display", "none", "-no-reboot", "-kernel",
-            boot.cache + "/boot-kernel", "-initrd", boot.cache + "/initrd.cpio.gz", "-append",
-            append,
-            // The kernel's messages to a file, the script's output (second port) to the test.
-            "-serial", "file:" + boot.kernelLog, "-serial", "stdio", "-virtfs",
-            "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap",
-            "-drive", "file=" + boot.image + ",format=raw,if=virtio,cache=writeback"};
+    std::vector<std::string> command = {
+        "qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "1", "-nodefaults",
+        "-no-user-config", "-display", "none", "-no-reboot", "-kernel", boot.cache + "/boot-kernel",
+        "-initrd", boot.cache + "/initrd.cpio.gz", "-append", append,
+        // The kernel's messages to a file, the script's output (second port) to the test.
+        "-serial", "file:" + boot.kernelLog, "-serial", "stdio", "-virtfs",
+        "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap", "-drive",
+        "file=" + boot.image + ",format=raw,if=virtio,cache=writeback"};
+    for (const std::string& disk : boot.moreDisks) {
+        command.insert(command.end(),
+                       {"-drive", "file=" + disk + ",format=raw,if=virtio,cache=writeback"});
+    }
+    return command;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //                                         neither FOUND" (what the folder holds instead)
 //
 // Exits 0 when the command did its part, 1 otherwise, 2 for bad arguments.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,8 +31,14 @@ void Say(const std::string& line) { std::printf("@varnok %s\n", line.c_str()); }
 
 int Prepare(const InPlaceScenario& scenario, const std::string& folder) {
     ReplaceFolder(folder, {{scenario.workName, &scenario.before}});
-    // Every byte of the file before the job is on the disk before the job starts.
+    // Every byte of the file before the job is on the disk before the job starts. sync()
+    // writes it out, but only a file's fsync makes FAT's driver flush the disk's cache.
     sync();
+    for (const std::string& path : {folder + "/" + scenario.workName, folder}) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) return 1;
+        close(fd);
+    }
     Say("prepared");
     return 0;
 }

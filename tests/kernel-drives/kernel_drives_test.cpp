@@ -8,18 +8,15 @@
 // nothing else. Skipped, with what is missing, where qemu, busybox or the kernel package are
 // not to be had.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "EngineRunner.h"
-#include "GuestMachine.h"
 #include "InPlaceScenarios.h"
+#include "KernelDriveFixture.h"
 #include "Process.h"
 #include "TestFiles.h"
 
@@ -29,89 +26,6 @@ namespace {
 // What the guest prints for the last step of the job or a state; see guest_job.cpp.
 constexpr const char* kStateBefore = "@varnok state before";
 constexpr const char* kStateAfter = "@varnok state after";
-
-struct DiskKind {
-    std::string name;               // the test's name for it
-    std::string mountType;          // the kernel's driver
-    std::vector<std::string> mkfs;  // makes the image file given last
-};
-
-const std::vector<DiskKind>& DiskKinds() {
-    static const std::vector<DiskKind> kinds = {
-        {"vfat", "vfat", {"mkfs.vfat", "-F", "32", "-n", "VARNOK"}},
-        {"exfat", "exfat", {"mkfs.exfat", "-L", "VARNOK"}},
-    };
-    return kinds;
-}
-
-const DiskKind& KindNamed(const std::string& name) {
-    for (const DiskKind& kind : DiskKinds()) {
-        if (kind.name == name) return kind;
-    }
-    throw std::invalid_argument(name);
-}
-
-// Why the guest cannot be booted here ("" when it can), found once for all tests.
-const std::string& GuestMissing() {
-    static const std::string missing = [] {
-        const ProcessRun prepared = RunProcess({PREPARE_GUEST_SCRIPT, GUEST_CACHE});
-        if (prepared.exitCode == 0) return std::string();
-        if (prepared.exitCode == 77) return prepared.err;
-        return "prepare-guest.sh failed (" + std::to_string(prepared.exitCode) +
-               "): " + prepared.err;
-    }();
-    return missing;
-}
-
-class KernelDrive : public ::testing::TestWithParam<std::string> {
-protected:
-    void SetUp() override {
-        if (!GuestMissing().empty()) {
-            // A failed preparation is a failure; only what is not to be had here skips.
-            if (GuestMissing().rfind("prepare-guest.sh failed", 0) == 0) FAIL() << GuestMissing();
-            GTEST_SKIP() << "no virtual machine for the kernel's drivers: " << GuestMissing();
-        }
-        mkdir((std::string(GUEST_CACHE) + "/work").c_str(), 0755);
-        work = std::make_unique<TempDir>(std::string(GUEST_CACHE) + "/work");
-        ASSERT_EQ(mkdir((*work / "mnt").c_str(), 0755), 0);
-        std::vector<std::string> mkfs = KindNamed(GetParam()).mkfs;
-        mkfs.push_back(*work / "disk.img");
-        std::ofstream(*work / "disk.img").close();
-        ASSERT_EQ(truncate((*work / "disk.img").c_str(), 64 << 20), 0);
-        const ProcessRun made = RunProcess(mkfs);
-        if (made.exitCode != 0) GTEST_SKIP() << CommandLine(mkfs) << " failed: " << made.err;
-    }
-
-    // The folder the jobs work in, as the guest sees it (a path in the host's tree).
-    std::string Folder() const { return *work / "mnt/d"; }
-
-    // Boots the machine with a script that starts with the shell helpers every script uses.
-    std::unique_ptr<GuestMachine> Boot(const std::string& body) {
-        const std::string script = *work / ("boot-" + std::to_string(++boots) + ".sh");
-        std::ofstream(script) << "set -u\n"
-                              << "cli='" << VARNOK_CLI_BINARY << "'\n"
-                              << "job='" << GUEST_JOB_BINARY << "'\n"
-                              << "m='" << (*work / "mnt") << "'\n"
-                              << "d='" << Folder() << "'\n"
-                              << "say() { echo \"@varnok $*\"; }\n"
-                              << "mkdir -p \"$d\"\n"
-                              << body;
-        auto machine = std::make_unique<GuestMachine>(GuestBoot{
-            .cache = GUEST_CACHE,
-            .image = *work / "disk.img",
-            .fileSystem = KindNamed(GetParam()).mountType,
-            .mountPoint = *work / "mnt",
-            .script = script,
-            .kernelLog = *work / ("kernel-" + std::to_string(boots) + ".log"),
-        });
-        EXPECT_TRUE(machine->started()) << "qemu-system-x86_64 did not start";
-        EXPECT_TRUE(machine->WaitFor("booted")) << machine->Transcript();
-        return machine;
-    }
-
-    std::unique_ptr<TempDir> work;
-    int boots = 0;
-};
 
 INSTANTIATE_TEST_SUITE_P(KernelDrives, KernelDrive, ::testing::Values("vfat", "exfat"),
                          [](const auto& info) { return info.param; });

@@ -5,7 +5,8 @@
 #                          uncompressed: qemu starts it directly, which saves the 10-20 s that
 #                          the emulated processor takes to unpack it at each boot
 #   CACHE/initrd.cpio.gz   busybox-static, the modules for the disk, the host's root over 9p,
-#                          FAT, exFAT and their character sets, and guest-init.sh as /init
+#                          FAT, exFAT, ext4 and their character sets, the write-logging target,
+#                          and guest-init.sh as /init
 #
 #   prepare-guest.sh CACHE
 #
@@ -24,15 +25,18 @@ flock 9
 # The modules, by their file names under kernel/; their dependencies are added from each
 # module's own "depends=" field, as depmod would write them into modules.dep.
 wanted=(virtio_pci virtio_blk 9pnet_virtio 9p vfat exfat nls_utf8 nls_cp437 nls_ascii
-        nls_iso8859-1 dm-log-writes)
+        nls_iso8859-1 ext4 crc32c_generic dm-log-writes)
 
-if [ -f boot-kernel ] && [ -f initrd.cpio.gz ] && cmp -s "$here/guest-init.sh" init.used; then
+# The initramfs is made again when the list of modules or guest-init.sh changed.
+made_from=$(printf '%s\n' "${wanted[@]}" | cat - "$here/guest-init.sh")
+if [ -f boot-kernel ] && [ -f initrd.cpio.gz ] && [ "$made_from" = "$(cat init.used 2> /dev/null)" ]; then
   exit 0
 fi
 
 missing=()
 command -v qemu-system-x86_64 > /dev/null || missing+=(qemu-system-x86)
 [ -x /bin/busybox ] && /bin/busybox --list | grep -x insmod > /dev/null || missing+=(busybox-static)
+command -v dmsetup > /dev/null || [ -x /sbin/dmsetup ] || missing+=(dmsetup)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "missing packages: ${missing[*]} (scripts/install-deps.sh installs them, as root)" >&2
   exit 77
@@ -104,4 +108,4 @@ cp "$here/guest-init.sh" initrd/init
 
 mv boot-kernel.partial boot-kernel
 mv initrd.cpio.gz.partial initrd.cpio.gz
-cp "$here/guest-init.sh" init.used
+printf '%s\n' "$made_from" > init.used
