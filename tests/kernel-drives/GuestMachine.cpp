@@ -21,7 +21,9 @@ namespace {
 
 std::vector<std::string> QemuCommand(const GuestBoot& boot) {
     const std::string append = "console=ttyS0 quiet panic=-1 varnok.script=" + boot.script +
-                               " varnok.fs=" + boot.fileSystem + " varnok.mnt=" + boot.mountPoint;
+                               " varnok.fs=" + boot.fileSystem +
+                               " varnok.opts=" + boot.mountOptions +
+                               " varnok.mnt=" + boot.mountPoint;
     std::vector<std::string> command = {
         "qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "1", "-nodefaults",
         "-no-user-config", "-display", "none", "-no-reboot", "-kernel", boot.cache + "/boot-kernel",

@@ -15,10 +15,11 @@
 namespace varnok::test {
 
 struct GuestBoot {
-    std::string cache;       // prepare-guest.sh's folder: boot-kernel and initrd.cpio.gz
-    std::string image;       // the disk, a raw image file
-    std::string fileSystem;  // "vfat" or "exfat", as mount's -t names them; empty: not mounted
-    std::string mountPoint;  // an empty folder of the host's, where the disk appears in the guest
+    std::string cache;         // prepare-guest.sh's folder: boot-kernel and initrd.cpio.gz
+    std::string image;         // the disk, a raw image file
+    std::string fileSystem;    // "vfat" or "exfat", as mount's -t names them; empty: not mounted
+    std::string mountOptions;  // for mount -o
+    std::string mountPoint;    // an empty folder of the host's, where the disk appears in the guest
     std::vector<std::string> moreDisks;  // raw image files, the guest's vdb, vdc, ... in order
     std::string script;                  // the host path of the shell script the guest runs there
     std::string kernelLog;               // where the guest's kernel messages go

@@ -14,7 +14,11 @@ namespace {
 
 const std::vector<DiskKind>& DiskKinds() {
     static const std::vector<DiskKind> kinds = {
-        {"vfat", "vfat", "iocharset=utf8", {"mkfs.vfat", "-F", "32", "-n", "VARNOK"}},
+        // As Debian's desktop (udisks) mounts a USB disk, with the driver's default character
+        // set for short names, which folds case (iocharset=utf8 would not: names that differ
+        // only in case would stand side by side); without "flush", so that a power cut loses
+        // all that was not synced.
+        {"vfat", "vfat", "utf8,shortname=mixed", {"mkfs.vfat", "-F", "32", "-n", "VARNOK"}},
         {"exfat", "exfat", "iocharset=utf8", {"mkfs.exfat", "-L", "VARNOK"}},
         {"ext4", "ext4", "defaults", {"mkfs.ext4", "-q", "-F", "-L", "VARNOK"}},
     };
@@ -77,6 +81,7 @@ std::unique_ptr<GuestMachine> KernelDrive::Boot(const std::string& body, bool mo
         .cache = GUEST_CACHE,
         .image = *work / "disk.img",
         .fileSystem = mounted ? Kind().mountType : "",
+        .mountOptions = Kind().mountOptions,
         .mountPoint = *work / "mnt",
         .moreDisks = moreDisks,
         .script = script,

@@ -7,7 +7,6 @@
 // job, under its one name, and nothing else; at the job's end (it reported success) the file
 // after it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -47,7 +46,8 @@ protected:
         const std::string mount =
             "mount -t " + Kind().mountType + " -o " + Kind().mountOptions + " ";
         const std::string body =
-            "replay='" WRITE_LOG_REPLAY_BINARY "'\n"
+            "replay='" WRITE_LOG_REPLAY_BINARY
+            "'\n"
             "export PATH=/usr/sbin:/usr/bin:/sbin:/bin DM_DISABLE_UDEV=1\n"
             "fail() { say \"failed $*\"; exit 1; }\n"
             "size=$(blockdev --getsz /dev/vda)\n"
@@ -55,9 +55,13 @@ protected:
             " || fail dmsetup create\n" +
             mount + "/dev/mapper/logged \"$m\" || fail mount logged\n" +
             "mkdir -p \"$d\"\n"
-            "\"$job\" prepare " + name + " \"$d\" > /dev/null || fail prepare\n"
+            "\"$job\" prepare " +
+            name +
+            " \"$d\" > /dev/null || fail prepare\n"
             "dmsetup message logged 0 mark job-start || fail mark\n"
-            "\"$job\" run " + name + " \"$d\" 0 | grep job-end\n"
+            "\"$job\" run " +
+            name +
+            " \"$d\" 0 | grep job-end\n"
             "dmsetup message logged 0 mark job-end || fail mark\n"
             "umount \"$m\" && dmsetup remove --noudevsync logged || fail remove\n"
             "points=$(\"$replay\" points /dev/vdb job-start job-end) || fail points\n"
@@ -67,12 +71,13 @@ protected:
             "  \"$replay\" apply /dev/vdb /dev/vdc $after $point || fail apply $point\n"
             "  after=$point\n"
             "  dd if=/dev/vdc of=/dev/vdd bs=1M 2> /dev/null || fail copy\n" +
-            "  " + mount + "/dev/vdd \"$m\" || fail mount $point\n" +
-            "  f=\"$d/" + scenario.workName + "\"; [ -e \"$f\" ] || f=\"$d/" + scenario.finalName +
+            "  " + mount + "/dev/vdd \"$m\" || fail mount $point\n" + "  f=\"$d/" +
+            scenario.workName + "\"; [ -e \"$f\" ] || f=\"$d/" + scenario.finalName +
             "\"\n"
-            "  said=$(\"$cli\" recover " + passwordOption + "\"$f\" 2>&1); recovered=$?\n" +
-            "  [ $recovered = 0 ] || echo \"$said\"\n" +
-            "  state=$(\"$job\" state " + name + " \"$d\")\n"
+            "  said=$(\"$cli\" recover " +
+            passwordOption + "\"$f\" 2>&1); recovered=$?\n" +
+            "  [ $recovered = 0 ] || echo \"$said\"\n" + "  state=$(\"$job\" state " + name +
+            " \"$d\")\n"
             "  say \"judged $point recovered $recovered ${state#@varnok }\"\n"
             "  umount \"$m\" || fail umount $point\n"
             "done\n";
@@ -105,8 +110,7 @@ protected:
                                                   << machine->Transcript();
             } else {
                 EXPECT_TRUE(states.back() == "before" || states.back() == "after")
-                    << "at flush " << i << " of " << points.size() << ": " << states.back()
-                    << "\n"
+                    << "at flush " << i << " of " << points.size() << ": " << states.back() << "\n"
                     << machine->Transcript();
             }
         }

@@ -21,12 +21,13 @@ echo 360000 > /proc/sys/vm/dirty_expire_centisecs
 echo 90 > /proc/sys/vm/dirty_ratio
 echo 80 > /proc/sys/vm/dirty_background_ratio
 
-script= fstype= mountpoint=
+script= fstype= mountpoint= options=
 for word in $(cat /proc/cmdline); do
   case "$word" in
     varnok.script=*) script=${word#*=} ;;
     varnok.fs=*) fstype=${word#*=} ;;
     varnok.mnt=*) mountpoint=${word#*=} ;;
+    varnok.opts=*) options=${word#*=} ;;
   esac
 done
 
@@ -41,7 +42,7 @@ mkdir -p /host/dev/shm
 mount -t tmpfs tmpfs /host/dev/shm
 mount -t tmpfs tmpfs /host/run
 if [ -n "$fstype" ]; then
-  mount -t "$fstype" -o iocharset=utf8 /dev/vda "/host$mountpoint"
+  mount -t "$fstype" -o "$options" /dev/vda "/host$mountpoint"
 fi
 echo "@varnok booted" > $out
 set -o pipefail

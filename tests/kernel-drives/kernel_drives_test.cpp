@@ -35,7 +35,6 @@ INSTANTIATE_TEST_SUITE_P(KernelDrives, KernelDrive, ::testing::Values("vfat", "e
 TEST_P(KernelDrive, VarnokCliRoundTripsAFileWithALongHangulName) {
     const std::string name =
         "한글로 된 아주 긴 이름의 동영상 파일 2024년 여름 휴가 (최종 편집본).mp4";
-    const std::string mountOptions = GetParam() == "vfat" ? "utf8" : "iocharset=utf8";
     std::ofstream(*work / "password") << "비밀번호 pw\n";
     auto machine =
         Boot("n='" + name + "'\n" + "pw='" + (*work / "password") +
@@ -47,7 +46,7 @@ TEST_P(KernelDrive, VarnokCliRoundTripsAFileWithALongHangulName) {
              "names\n"
              "cmp -s /tmp/plain \"$d/$n.vnv\"; say \"step differs $?\"\n"
              "umount \"$m\" && mount -t " +
-             KindNamed(GetParam()).mountType + " -o " + mountOptions +
+             Kind().mountType + " -o " + Kind().mountOptions +
              " /dev/vda \"$m\"; say \"step remount $?\"\n"
              "\"$cli\" check --password-file \"$pw\" \"$d/$n.vnv\"; say \"step check $?\"\n"
              "\"$cli\" restore --password-file \"$pw\" \"$d/$n.vnv\"; say \"step restore $?\"\n"
@@ -65,6 +64,55 @@ TEST_P(KernelDrive, VarnokCliRoundTripsAFileWithALongHangulName) {
         EXPECT_EQ(line->substr(std::string("@varnok ").size() + marker.size() + 1), expected)
             << marker << "\n"
             << machine->Transcript();
+    }
+    EXPECT_TRUE(machine->WaitFor("script-end 0")) << machine->Transcript();
+}
+
+// Names the kernel's FAT drivers treat their own way: a name whose output would pass 255
+// characters (the drivers answer its look-up with "nothing there") is refused before the job
+// with code 36, one that fits runs; and an output name that differs from a file already there
+// only in case (the drivers take them for one name) never replaces that file.
+TEST_P(KernelDrive, LongNamesAndNamesThatDifferInCaseOnly) {
+    std::ofstream(*work / "password") << "pw\n";
+    auto machine =
+        Boot("pw='" + (*work / "password") +
+             "'\n"
+             "head -c 20480000 /dev/urandom > /tmp/plain\n"
+             "head -c 20480001 /dev/urandom > /tmp/other\n"
+             "names() { ls -A \"$d\" | awk '{ printf \"%d|\", length($0) }'; }\n"
+             "cd \"$d\"  # a path holds at most 259 characters: the jobs are given names alone\n"
+             "for length in 251 252 255; do\n"
+             "  n=$(head -c $length /dev/zero | tr '\\0' n)\n"
+             "  rm -f \"$d\"/* && cp /tmp/plain \"$d/$n\" && sync\n"
+             "  said=$(\"$cli\" scramble --password-file \"$pw\" \"$n\" 2> /dev/null); status=$?\n"
+             "  say \"long $length $status $(echo \"$said\" | cut -f2) $(names)\"\n"
+             "done\n"
+             "rm -f ./*\n"
+             "cp /tmp/other movie.mp4 && \"$cli\" scramble --password-file \"$pw\" movie.mp4 > "
+             "/dev/null\n"
+             "cp movie.mp4.vnv /tmp/other.vnv && cp /tmp/plain Movie.MP4 && sync\n"
+             "said=$(\"$cli\" scramble --password-file \"$pw\" Movie.MP4 | cut -f1-2)\n"
+             "say \"case scramble $said $(ls -A | tr '\\n' '|')\"\n"
+             "said=$(\"$cli\" restore --password-file \"$pw\" movie.mp4.vnv | cut -f1-2)\n"
+             "say \"case restore $said $(ls -A | tr '\\n' '|')\"\n"
+             "cmp -s /tmp/plain Movie.MP4 && cmp -s /tmp/other.vnv movie.mp4.vnv\n"
+             "say \"case same $?\"\n");
+    const std::string tooLong = "출력 파일을 생성할 수 없습니다.(36) ";
+    const std::string taken = "failed\t출력 경로에 같은 이름의 파일이 이미 존재합니다.";
+    // Each line, in order, as it must read (lengths of the names left, each followed by '|').
+    const std::vector<std::string> lines = {
+        "long 251 0 변조 완료 (변조방법 : 방법3) 255|",
+        "long 252 1 " + tooLong + "252|",
+        "long 255 1 " + tooLong + "255|",
+        "case scramble " + taken + " Movie.MP4|movie.mp4.vnv|",
+        "case restore " + taken + " Movie.MP4|movie.mp4.vnv|",
+        "case same 0",
+    };
+    for (const std::string& expected : lines) {
+        const std::string marker = expected.substr(0, expected.find(' ', 5));
+        const auto line = machine->WaitFor(marker);
+        ASSERT_TRUE(line) << marker << "\n" << machine->Transcript();
+        EXPECT_EQ(*line, "@varnok " + expected) << machine->Transcript();
     }
     EXPECT_TRUE(machine->WaitFor("script-end 0")) << machine->Transcript();
 }

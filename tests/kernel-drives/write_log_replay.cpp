@@ -109,8 +109,8 @@ std::vector<Entry> ReadLog(int log, uint32_t& sectorSize) {
         std::memcpy(&entry.fields, sector.data(), sizeof entry.fields);
         at += sectorSize;
         if (entry.fields.flags & kMark) {
-            const size_t length = std::min<uint64_t>(entry.fields.dataLength,
-                                                     sectorSize - sizeof entry.fields);
+            const size_t length =
+                std::min<uint64_t>(entry.fields.dataLength, sectorSize - sizeof entry.fields);
             entry.mark.assign(sector.data() + sizeof entry.fields, length);
         }
         entry.dataOffset = at;
@@ -122,7 +122,8 @@ std::vector<Entry> ReadLog(int log, uint32_t& sectorSize) {
 
 int IndexOfMark(const std::vector<Entry>& entries, const std::string& name, size_t from) {
     for (size_t i = from; i < entries.size(); ++i) {
-        if ((entries[i].fields.flags & kMark) && entries[i].mark == name) return static_cast<int>(i);
+        if ((entries[i].fields.flags & kMark) && entries[i].mark == name)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
         const int log = open(argv[2], O_RDONLY | O_CLOEXEC);
         const int disk = open(argv[3], O_RDWR | O_CLOEXEC);
         if (log < 0 || disk < 0) return std::perror(log < 0 ? argv[2] : argv[3]), 3;
-        return Apply(log, disk, std::strtol(argv[4], nullptr, 10), std::strtol(argv[5], nullptr, 10));
+        return Apply(log, disk, std::strtol(argv[4], nullptr, 10),
+                     std::strtol(argv[5], nullptr, 10));
     }
     std::fprintf(stderr,
                  "usage: write_log_replay points LOG FROM-MARK TO-MARK\n"
