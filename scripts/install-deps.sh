@@ -16,6 +16,8 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev zlib1g-dev l
           # Caja's own runner of file-manager actions (caja-actions-run), which the install tests
           # ask which action it offers for which file; it needs GTK but not Caja
           caja-actions
+          # the system calls of the real program, for the order of its syncs and moves
+          strace
           # the file systems users keep large files on, for the tests on loop-mounted images
           xfsprogs btrfs-progs ntfs-3g exfatprogs exfat-fuse dosfstools fusefat fuse3
           # the virtual machine of the tests on the kernel's own FAT and exFAT drivers
