@@ -195,45 +195,69 @@ TEST_F(UserActions, NautilusScriptsPassEachPathAsOneArgument) {
     EXPECT_EQ(calls[before + 1], (std::vector<std::string>{"/encrypt", files_ / "b"}));
 }
 
-// Thunar replaces %f by g_shell_quote(path) and runs the command with /bin/sh -c.
-TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
-    ASSERT_EQ(Run("install").exitCode, 0);
-    const std::string uca = ReadText(Uca());
-    for (const auto& [id, switchArg] :
-         {std::pair{"varnok-scramble", "/encrypt"}, std::pair{"varnok-restore", "/decrypt"}}) {
-        const size_t at = uca.find(std::string("<unique-id>") + id + "</unique-id>");
-        ASSERT_NE(at, std::string::npos);
-        const size_t begin = uca.find("<command>", at) + 9;
-        // The element's text as Thunar reads it (entities replaced).
-        const std::string raw = uca.substr(begin, uca.find("</command>", begin) - begin);
-        std::string text;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw.compare(i, 5, "&amp;") == 0) {
-                text += '&';
-                i += 4;
-            } else if (raw.compare(i, 4, "&lt;") == 0) {
-                text += '<';
-                i += 3;
-            } else if (raw.compare(i, 4, "&gt;") == 0) {
-                text += '>';
-                i += 3;
-            } else
-                text += raw[i];
-        }
-        const size_t field = text.find("%f");
-        ASSERT_NE(field, std::string::npos) << text;
-        for (const std::string& name : HardNames()) {
-            const std::string path = files_ / name;
-            WriteText(path, "x");
+// The command line Thunar runs for one selected file: in the action's command, %f becomes
+// g_shell_quote(path) and %% a '%' (Thunar's other fields name other things and are not used).
+std::string ThunarCommandLine(const std::string& command, const std::string& path) {
+    std::string line;
+    for (size_t i = 0; i < command.size(); ++i) {
+        if (command[i] != '%' || i + 1 == command.size()) {
+            line += command[i];
+        } else if (command[++i] == 'f') {
             gchar* quoted = g_shell_quote(path.c_str());
-            const std::string line = text.substr(0, field) + quoted + text.substr(field + 2);
+            line += quoted;
             g_free(quoted);
-            const size_t before = RecordedCalls(record_).size();
-            const ProcessRun run = RunProcess({"/bin/sh", "-c", line}, options_);
-            ASSERT_EQ(run.exitCode, 0) << line << run.err;
-            const auto calls = RecordedCalls(record_);
-            ASSERT_EQ(calls.size(), before + 1) << name;
-            EXPECT_EQ(calls.back(), (std::vector<std::string>{switchArg, path})) << id;
+        } else if (command[i] == '%') {
+            line += '%';
+        } else {
+            line += std::string("%") + command[i] + "(a field Varnok does not use)";
+        }
+    }
+    return line;
+}
+
+// Thunar expands the command's fields and runs it with /bin/sh -c, also when the command's
+// script lies under a data folder whose path holds a '%' (it must be written "%%").
+TEST_F(UserActions, ThunarCommandsPassEachPathAsOneArgument) {
+    for (const char* dataHome : {"", "data %f 100%"}) {
+        SCOPED_TRACE(std::string("data folder: ") + dataHome);
+        if (*dataHome) {
+            options_.env["XDG_DATA_HOME"] = home_ / dataHome;
+            fs::remove(Uca());
+        }
+        ASSERT_EQ(Run("install").exitCode, 0);
+        const std::string uca = ReadText(Uca());
+        for (const auto& [id, switchArg] :
+             {std::pair{"varnok-scramble", "/encrypt"}, std::pair{"varnok-restore", "/decrypt"}}) {
+            const size_t at = uca.find(std::string("<unique-id>") + id + "</unique-id>");
+            ASSERT_NE(at, std::string::npos);
+            const size_t begin = uca.find("<command>", at) + 9;
+            // The element's text as Thunar reads it (entities replaced).
+            const std::string raw = uca.substr(begin, uca.find("</command>", begin) - begin);
+            std::string text;
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw.compare(i, 5, "&amp;") == 0) {
+                    text += '&';
+                    i += 4;
+                } else if (raw.compare(i, 4, "&lt;") == 0) {
+                    text += '<';
+                    i += 3;
+                } else if (raw.compare(i, 4, "&gt;") == 0) {
+                    text += '>';
+                    i += 3;
+                } else
+                    text += raw[i];
+            }
+            for (const std::string& name : HardNames()) {
+                const std::string path = files_ / name;
+                WriteText(path, "x");
+                const std::string line = ThunarCommandLine(text, path);
+                const size_t before = RecordedCalls(record_).size();
+                const ProcessRun run = RunProcess({"/bin/sh", "-c", line}, options_);
+                ASSERT_EQ(run.exitCode, 0) << line << run.err;
+                const auto calls = RecordedCalls(record_);
+                ASSERT_EQ(calls.size(), before + 1) << name;
+                EXPECT_EQ(calls.back(), (std::vector<std::string>{switchArg, path})) << id;
+            }
         }
     }
 }
