@@ -114,8 +114,8 @@ private slots:
         QVERIFY(shown.startedNotBehind);
     }
 
-    // ShowNow() shows what is there at once, and nothing when nothing is; a stopped report
-    // keeps its rows until then.
+    // ShowNow() shows what is there at once, a row begun alone included, and nothing when
+    // nothing is; a stopped report keeps its rows until then.
     void showNowAndStop() {
         Shown shown;
         BatchReport report(shown.Recorder());
@@ -135,6 +135,14 @@ private slots:
         report.ShowNow();
         QCOMPARE(shown.rows, (std::vector<int>{0, 1}));
         QCOMPARE(shown.started, std::vector<int>{2});
+
+        // A row begun with nothing finished since the last show (the window took the rows
+        // between the worker's two calls) is shown as running too.
+        report.RowStarted(3);
+        report.ShowNow();
+        QCOMPARE(shown.shows, 3);
+        QCOMPARE(shown.rows, (std::vector<int>{0, 1}));
+        QCOMPARE(shown.started, (std::vector<int>{2, 3}));
     }
 };
 

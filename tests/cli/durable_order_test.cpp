@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <cctype>
-
 #include <fstream>
 #include <map>
 #include <optional>
@@ -70,7 +69,8 @@ std::vector<Call> ReadTrace(const std::string& path) {
         const std::string thread = line.substr(0, space);
         std::string text = line.substr(start);
         const std::string cut = " <unfinished ...>";
-        if (text.size() > cut.size() && text.compare(text.size() - cut.size(), cut.size(), cut) == 0) {
+        if (text.size() > cut.size() &&
+            text.compare(text.size() - cut.size(), cut.size(), cut) == 0) {
             unfinished[thread] = text.substr(0, text.size() - cut.size());
             continue;
         }
@@ -119,7 +119,13 @@ TEST(DurableOrder, SyncsReachTheSystemBeforeAndAfterEveryMove) {
     WriteFile(dir / "a.bin", plain);
     for (const Job& job : jobs) {
         SCOPED_TRACE(job.what);
-        std::vector<std::string> argv = {"strace", "-f", "-qq", "-y", "-o", dir / "trace", "-e",
+        std::vector<std::string> argv = {"strace",
+                                         "-f",
+                                         "-qq",
+                                         "-y",
+                                         "-o",
+                                         dir / "trace",
+                                         "-e",
                                          "trace=fsync,fdatasync,renameat,renameat2,rename,"
                                          "pwrite64,write,ftruncate,fallocate",
                                          VARNOK_CLI_BINARY};
@@ -175,7 +181,8 @@ TEST(DurableOrder, SyncsReachTheSystemBeforeAndAfterEveryMove) {
         }
         // The next job starts from the file an in-place job left; a new file goes.
         if (job.inPlace) continue;
-        const std::string made = *job.into ? dir / (std::string(job.into) + "/a.bin") : dir / "a.bin.vnv";
+        const std::string made =
+            *job.into ? dir / (std::string(job.into) + "/a.bin") : dir / "a.bin.vnv";
         ASSERT_TRUE(Exists(made));
         ASSERT_EQ(std::remove(made.c_str()), 0);
     }
