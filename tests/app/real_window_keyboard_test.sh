@@ -84,7 +84,10 @@ answer_dialog '^폴더 선택' out
 wid=$(main_window)
 # Both output options went off with the folder, so the batch writes a new file there.
 xdotool key Return
-wait_for 60 test -e "$work/out/three.bin.vnv" || fail "the file from the dialog was not worked on into the folder from the dialog"
+wait_for 60 test -e "$work/out/three.bin.vnv" ||
+  fail "the file from the dialog was not worked on into the folder from the dialog" \
+    "(the test's folder holds: $(cd "$work" && ls -A . out | tr '\n' ' '); the focus is in" \
+    "$(xdotool getactivewindow getwindowname 2>&1))"
 cmp -s "$work/original" "$work/three.bin" || fail "the work file was changed"
 [ "$(stat -c %s "$work/out/three.bin.vnv")" -eq 21000032 ] || fail "the new file has the wrong size"
 close_with_alt_f4 "$main" "$wid"
