@@ -1,10 +1,12 @@
 // Every job on the file systems users keep large files on, each a real image mounted the way a
 // desktop mounts a drive: xfs and btrfs by the kernel, NTFS, exFAT and FAT32 by their drivers in
 // user space (which cannot rename without replacing, refuse or split hard links, and make file
-// identities up at each mount). Round trips of every in-place and new-file job; a process
-// killed at its writes and a move cut off after its name was reserved, each leaving one name and
-// the right bytes once the next job has run; recovery after the drive was mounted again; a
-// nearly full disk. They need root, loop devices and FUSE, and are skipped otherwise.
+// identities up at each mount), and FAT32 and exFAT by the kernel's own drivers where it has them
+// (tests/kernel-drives runs this suite in a virtual machine whose kernel does). Round trips of
+// every in-place and new-file job; a process killed at its writes and a move cut off after its name
+// was reserved, each leaving one name and the right bytes once the next job has run; recovery after
+// the drive was mounted again; a nearly full disk. They need root, loop devices and FUSE, and are
+// skipped otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -49,8 +51,10 @@ protected:
 
     // The FAT driver in user space writes a few megabytes a second: it gets fewer cases.
     bool Slow() const { return GetParam() == "fat"; }
+    // FAT keeps no sparse files.
+    bool Fat() const { return Slow() || GetParam() == "kernel_vfat"; }
     // The drivers in user space cannot rename without replacing: moves there reserve names.
-    bool Reserves() const { return GetParam() == "ntfs" || GetParam() == "exfat" || Slow(); }
+    bool Reserves() const { return !LoopFileSystem::KernelDriver(GetParam()); }
     std::vector<std::string> Scenarios(std::vector<std::string> all,
                                        std::vector<std::string> fewer) const {
         return Slow() ? fewer : all;
@@ -244,8 +248,7 @@ TEST_P(FileSystems, AScrambleKilledAfterItsMoveIsFinishedAndChecks) {
 // name by way of a temporary name that it cuts down and then cannot find again: a job leaves
 // nothing there.
 TEST_P(FileSystems, AJobUnderALongNameLeavesOneName) {
-    if (Slow())
-        GTEST_SKIP() << "FAT takes no sparse files; its long names have a case of their own";
+    if (Fat()) GTEST_SKIP() << "FAT takes no sparse files; its long names have a case of their own";
     // A path holds at most 259 characters: the jobs are given the names alone.
     const std::string outside = std::filesystem::current_path();
     ASSERT_EQ(chdir(Folder().c_str()), 0);

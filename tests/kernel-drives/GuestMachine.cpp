@@ -25,9 +25,9 @@ std::vector<std::string> QemuCommand(const GuestBoot& boot) {
                                " varnok.opts=" + boot.mountOptions +
                                " varnok.mnt=" + boot.mountPoint;
     std::vector<std::string> command = {
-        "qemu-system-x86_64", "-accel", "tcg", "-m", "512", "-smp", "1", "-nodefaults",
-        "-no-user-config", "-display", "none", "-no-reboot", "-kernel", boot.cache + "/boot-kernel",
-        "-initrd", boot.cache + "/initrd.cpio.gz", "-append", append,
+        "qemu-system-x86_64", "-accel", "tcg", "-m", std::to_string(boot.memoryMegabytes), "-smp",
+        "1", "-nodefaults", "-no-user-config", "-display", "none", "-no-reboot", "-kernel",
+        boot.cache + "/boot-kernel", "-initrd", boot.cache + "/initrd.cpio.gz", "-append", append,
         // The kernel's messages to a file, the script's output (second port) to the test.
         "-serial", "file:" + boot.kernelLog, "-serial", "stdio", "-virtfs",
         "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap", "-drive",

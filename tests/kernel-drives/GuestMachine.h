@@ -23,6 +23,7 @@ struct GuestBoot {
     std::vector<std::string> moreDisks;  // raw image files, the guest's vdb, vdc, ... in order
     std::string script;                  // the host path of the shell script the guest runs there
     std::string kernelLog;               // where the guest's kernel messages go
+    int memoryMegabytes = 512;
 };
 
 class GuestMachine {

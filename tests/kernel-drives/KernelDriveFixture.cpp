@@ -68,7 +68,8 @@ void KernelDrive::MakeDisk(const std::string& path, uint64_t bytes) {
 }
 
 std::unique_ptr<GuestMachine> KernelDrive::Boot(const std::string& body, bool mounted,
-                                                const std::vector<std::string>& moreDisks) {
+                                                const std::vector<std::string>& moreDisks,
+                                                int memoryMegabytes) {
     const std::string script = *work / ("boot-" + std::to_string(++boots) + ".sh");
     std::ofstream(script) << "set -u\n"
                           << "cli='" << VARNOK_CLI_BINARY << "'\n"
@@ -86,6 +87,7 @@ std::unique_ptr<GuestMachine> KernelDrive::Boot(const std::string& body, bool mo
         .moreDisks = moreDisks,
         .script = script,
         .kernelLog = *work / ("kernel-" + std::to_string(boots) + ".log"),
+        .memoryMegabytes = memoryMegabytes,
     });
     EXPECT_TRUE(machine->started()) << "qemu-system-x86_64 did not start";
     EXPECT_TRUE(machine->WaitFor("booted")) << machine->Transcript();

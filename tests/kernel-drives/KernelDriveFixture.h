@@ -41,7 +41,8 @@ protected:
     // $cli, $job, $m (the mount point), $d (the folder), say. With `mounted` the guest mounts
     // disk.img on $m before the script and $d is made; without, the script does it itself.
     std::unique_ptr<GuestMachine> Boot(const std::string& body, bool mounted = true,
-                                       const std::vector<std::string>& moreDisks = {});
+                                       const std::vector<std::string>& moreDisks = {},
+                                       int memoryMegabytes = 512);
 
     std::unique_ptr<TempDir> work;
     int boots = 0;

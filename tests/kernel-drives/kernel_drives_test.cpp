@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +116,31 @@ TEST_P(KernelDrive, LongNamesAndNamesThatDifferInCaseOnly) {
         EXPECT_EQ(*line, "@varnok " + expected) << machine->Transcript();
     }
     EXPECT_TRUE(machine->WaitFor("script-end 0")) << machine->Transcript();
+}
+
+// The drive suite (tests/drives: round trips, processes killed at their writes, long names,
+// recovery after a remount, a nearly full disk) on the kernel's own driver, run in the machine,
+// where the suite finds the driver and mounts its images through it. Its images and files are
+// in the machine's memory, which is made larger for them.
+TEST_P(KernelDrive, TheDriveSuitePassesOnTheKernelsDriver) {
+    const std::string kind = "kernel_" + GetParam();
+    auto machine =
+        Boot(std::string("export PATH=/usr/sbin:/usr/bin:/sbin:/bin\n") + "'" + DRIVE_TESTS_BINARY +
+                 "' --gtest_filter='Drives/FileSystems.*/" + kind + "'\nsay \"suite $?\"\n",
+             false, {}, 1536);
+    const auto ended = machine->WaitFor(std::vector<std::string>{"suite"}, 3600);
+    ASSERT_TRUE(ended) << machine->Transcript();
+    EXPECT_EQ(*ended, "@varnok suite 0") << machine->Transcript();
+    // Cases ran (a filter that matches nothing passes too), and how many.
+    const std::string transcript = machine->Transcript();
+    const size_t running = transcript.find("[==========] Running ");
+    ASSERT_NE(running, std::string::npos) << transcript;
+    const int cases = std::stoi(transcript.substr(running + 21));
+    EXPECT_GE(cases, 10) << transcript;
+    const size_t passed = transcript.find("[  PASSED  ] ");
+    ASSERT_NE(passed, std::string::npos) << transcript;
+    std::cout << kind << ": " << cases << " cases, "
+              << transcript.substr(passed, transcript.find('\n', passed) - passed) << "\n";
 }
 
 // The changes to cut at (from 1), from the "@varnok changes ..." line of a whole job: every

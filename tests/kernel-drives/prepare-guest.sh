@@ -6,7 +6,7 @@
 #                          the emulated processor takes to unpack it at each boot
 #   CACHE/initrd.cpio.gz   busybox-static, the modules for the disk, the host's root over 9p,
 #                          FAT, exFAT, ext4 and their character sets, the write-logging target,
-#                          and guest-init.sh as /init
+#                          loop devices, and guest-init.sh as /init
 #
 #   prepare-guest.sh CACHE
 #
@@ -25,7 +25,7 @@ flock 9
 # The modules, by their file names under kernel/; their dependencies are added from each
 # module's own "depends=" field, as depmod would write them into modules.dep.
 wanted=(virtio_pci virtio_blk 9pnet_virtio 9p vfat exfat nls_utf8 nls_cp437 nls_ascii
-        nls_iso8859-1 ext4 crc32c_generic dm-log-writes)
+        nls_iso8859-1 ext4 crc32c_generic dm-log-writes loop)
 
 # The initramfs is made again when the list of modules or guest-init.sh changed.
 made_from=$(printf '%s\n' "${wanted[@]}" | cat - "$here/guest-init.sh")

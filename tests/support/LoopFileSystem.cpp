@@ -3,8 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -43,10 +45,37 @@ bool ImageInUse(const std::string& image) {
     return used;
 }
 
+// Whether the running kernel has the file system `type`, loaded or as a module.
+bool KernelHas(const std::string& type) {
+    std::ifstream known("/proc/filesystems");
+    for (std::string line; std::getline(known, line);) {
+        if (line.size() > type.size() &&
+            line.compare(line.size() - type.size(), type.size(), type) == 0 &&
+            std::isspace(static_cast<unsigned char>(line[line.size() - type.size() - 1]))) {
+            return true;
+        }
+    }
+    struct utsname system;
+    if (uname(&system) != 0) return false;
+    const std::string modules = std::string("/lib/modules/") + system.release + "/kernel/fs/";
+    const std::string folder = type == "vfat" ? "fat" : type;
+    for (const char* ending : {".ko", ".ko.xz", ".ko.zst"}) {
+        if (access((modules + folder + "/" + type + ending).c_str(), F_OK) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> LoopFileSystem::Kinds() {
-    return {"xfs", "btrfs", "ntfs", "exfat", "fat"};
+    std::vector<std::string> kinds = {"xfs", "btrfs", "ntfs", "exfat", "fat"};
+    if (KernelHas("vfat")) kinds.push_back("kernel_vfat");
+    if (KernelHas("exfat")) kinds.push_back("kernel_exfat");
+    return kinds;
+}
+
+bool LoopFileSystem::KernelDriver(const std::string& kind) {
+    return kind == "xfs" || kind == "btrfs" || kind.rfind("kernel_", 0) == 0;
 }
 
 LoopFileSystem::LoopFileSystem(const std::string& kind, uint64_t megabytes) : kind_(kind) {
@@ -69,8 +98,9 @@ LoopFileSystem::LoopFileSystem(const std::string& kind, uint64_t megabytes) : ki
         kind == "xfs"     ? std::vector<std::string>{"mkfs.xfs", "-q", "-f", image_}
         : kind == "btrfs" ? std::vector<std::string>{"mkfs.btrfs", "-q", "-f", image_}
         : kind == "ntfs"  ? std::vector<std::string>{"mkntfs", "-q", "-F", "-f", image_}
-        : kind == "exfat" ? std::vector<std::string>{"mkfs.exfat", image_}
-                          : std::vector<std::string>{"mkfs.vfat", "-F", "32", image_};
+        : kind == "exfat" || kind == "kernel_exfat"
+            ? std::vector<std::string>{"mkfs.exfat", image_}
+            : std::vector<std::string>{"mkfs.vfat", "-F", "32", image_};
     why_ = Run(make);
     if (why_.empty()) Mount();
 }
@@ -90,8 +120,19 @@ bool LoopFileSystem::Mount() {
         }
         loopDevice_ = loop.out.substr(0, loop.out.find('\n'));
     }
+    // The kernel's FAT and exFAT drivers with the options Debian's desktop (udisks) gives them.
     const std::vector<std::string> mount =
-        kind_ == "ntfs"    ? std::vector<std::string>{"ntfs-3g", image_, mountPoint_}
+        kind_ == "kernel_vfat" ? std::vector<std::string>{"mount",
+                                                          "-t",
+                                                          "vfat",
+                                                          "-o",
+                                                          "loop,utf8,shortname=mixed",
+                                                          image_,
+                                                          mountPoint_}
+        : kind_ == "kernel_exfat"
+            ? std::vector<std::string>{"mount", "-t",       "exfat", "-o", "loop,iocharset=utf8",
+                                       image_,  mountPoint_}
+        : kind_ == "ntfs"  ? std::vector<std::string>{"ntfs-3g", image_, mountPoint_}
         : kind_ == "exfat" ? std::vector<std::string>{"mount.exfat-fuse", loopDevice_, mountPoint_}
         : kind_ == "fat"   ? std::vector<std::string>{"fusefat", "-o", "rw+", image_, mountPoint_}
                            : std::vector<std::string>{"mount", "-o", "loop", image_, mountPoint_};

@@ -1,8 +1,11 @@
 // A real file system of a chosen kind for tests: an image file made with the kind's own tools,
 // mounted in a fresh folder, through a loop device by the kernel's driver (xfs, btrfs) or by a
 // driver in user space (NTFS through ntfs-3g, exFAT through exfat-fuse, FAT32 through fusefat),
-// the way users' external drives are mounted. It needs root, loop devices and FUSE; elsewhere
-// `usable` is false and `why` says why.
+// the way users' external drives are mounted. Where the running kernel has its own FAT and
+// exFAT drivers (Debian's desktops mount USB disks with them; the test machine of
+// tests/kernel-drives has them), FAT32 and exFAT are also mounted through those, with the
+// options a desktop uses. It needs root, loop devices and FUSE; elsewhere `usable` is false and
+// `why` says why.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +16,7 @@ namespace varnok::test {
 
 class LoopFileSystem {
 public:
-    // `kind`: "xfs", "btrfs", "ntfs", "exfat" or "fat".
+    // `kind`: one of Kinds().
     LoopFileSystem(const std::string& kind, uint64_t megabytes);
     ~LoopFileSystem();
     LoopFileSystem(const LoopFileSystem&) = delete;
@@ -31,7 +34,11 @@ public:
     void RemoveFiller();
     uint64_t Free() const;
 
+    // "xfs", "btrfs", "ntfs", "exfat" (exfat-fuse), "fat" (fusefat), and "kernel_vfat" and
+    // "kernel_exfat" where the running kernel has those drivers.
     static std::vector<std::string> Kinds();
+    // Whether `kind` is mounted by the kernel's own driver.
+    static bool KernelDriver(const std::string& kind);
 
 private:
     bool Mount();
