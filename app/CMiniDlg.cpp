@@ -16,11 +16,11 @@
 #include "DialogUnits.h"
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
+#include "ScreenPlacement.h"
 #include "SingleJob.h"
 #include "TwoPassProgress.h"
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
-#include "WindowSlot.h"
 #include "job/JobRecords.h"
 
 namespace varnok {

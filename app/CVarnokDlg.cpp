@@ -27,6 +27,7 @@
 #include "CMyListCtrl.h"
 #include "DialogUnits.h"
 #include "EdgeAnchors.h"
+#include "FrameOnScreen.h"
 #include "FittingLabel.h"
 #include "MessageBoxes.h"
 #include "PasswordConfirmation.h"
@@ -279,6 +280,7 @@ void CVarnokDlg::showEvent(QShowEvent* event) {
     if (!m_bInitialised) {
         m_bInitialised = true;
         FitToScreen();
+        new FrameOnScreen(this);
         OnInitDialog();
     }
 }

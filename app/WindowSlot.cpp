@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace varnok {
@@ -34,17 +33,6 @@ WindowSlot::WindowSlot(const std::string& folder) {
 
 WindowSlot::~WindowSlot() {
     if (m_fd >= 0) close(m_fd);
-}
-
-QPoint CascadedTopLeft(const QRect& available, const QSize& size, int slot, int step) {
-    QRect place(QPoint(0, 0), size);
-    place.moveCenter(available.center());
-    if (step <= 0 || slot <= 0) return place.topLeft();
-    // How many steps fit between the centred window and the bottom-right edge.
-    const int room = std::min(available.right() - place.right(), available.bottom() - place.bottom());
-    const int places = std::max(room, 0) / step + 1;
-    const int offset = (slot % places) * step;
-    return place.topLeft() + QPoint(offset, offset);
 }
 
 }  // namespace varnok

@@ -1,14 +1,12 @@
 // A file manager starts one "varnok /encrypt FILE" per selected file, each a process with its own
 // progress window and, when its job fails, its own message box centred on that window. So that
 // these windows do not lie exactly on one another, each process takes the lowest slot number
-// that no other running one holds, and places its window that many steps away (CascadedTopLeft).
+// that no other running one holds, and places its window that many steps away (CascadedTopLeft
+// in ScreenPlacement.h).
 // A slot is a lock (flock) on a small file in the user's runtime folder: it is held as long as
 // the process lives and freed by the system when the process ends, however it ends.
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 #include <string>
 
 namespace varnok {
@@ -28,10 +26,5 @@ private:
     int m_fd = -1;
     int m_number = 0;
 };
-
-// The top-left corner of a window of `size` in slot `slot`: the centre of `available`, moved
-// `slot` steps of `step` pixels down and to the right. Slots that would leave `available` start
-// again from the centre, so every window stays on the screen.
-QPoint CascadedTopLeft(const QRect& available, const QSize& size, int slot, int step);
 
 }  // namespace varnok
