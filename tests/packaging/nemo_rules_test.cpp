@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Installed.h"
-#include "Process.h"
+#include "InstalledFileTypes.h"
 #include "TestFiles.h"
 
 namespace varnok::test {
@@ -42,24 +42,7 @@ std::vector<std::string> List(GKeyFile* file, const char* key) {
 
 class NemoRules : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The installed type database, in a share folder of its own.
-        fs::create_directories(share_ / "mime/packages");
-        fs::copy_file(InstalledPrefix() + "/share/mime/packages/varnok.xml",
-                      share_ / "mime/packages/varnok.xml");
-        ASSERT_EQ(RunProcess({"update-mime-database", share_ / "mime"}).exitCode, 0);
-        gioEnv_.env["XDG_DATA_DIRS"] = share_.path() + ":/usr/share";
-    }
-
-    // The file's type as GIO gives it to Nemo.
-    std::string ContentType(const std::string& path) const {
-        const ProcessRun info =
-            RunProcess({"gio", "info", "--attributes=standard::content-type", path}, gioEnv_);
-        const std::string key = "standard::content-type: ";
-        const size_t at = info.out.find(key);
-        if (at == std::string::npos) return "";
-        return info.out.substr(at + key.size(), info.out.find('\n', at) - at - key.size());
-    }
+    void SetUp() override { ASSERT_TRUE(types_.Ready()); }
 
     bool MatchesExtensionsOrTypes(GKeyFile* action, const std::string& path) const {
         const bool isDir = fs::is_directory(path);
@@ -73,7 +56,7 @@ protected:
             const std::string lowered = Take(g_ascii_strdown(extension.c_str(), -1));
             if (g_str_has_suffix(name.c_str(), lowered.c_str())) return true;
         }
-        const std::string type = ContentType(path);
+        const std::string type = types_.TypeOf(path);
         for (const std::string& wanted : List(action, "Mimetypes")) {
             if (!type.empty() && g_content_type_is_a(type.c_str(), wanted.c_str())) return true;
         }
@@ -126,9 +109,8 @@ protected:
         return files_ / name;
     }
 
-    TempDir share_;
+    InstalledFileTypes types_;
     TempDir files_;
-    ProcessOptions gioEnv_;
 };
 
 struct NemoCase {
