@@ -89,7 +89,8 @@ int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind, const std:
     CMiniDlg dialog(path, kind, StandardMessageBoxes());
     // Held until the process ends, so the windows of jobs started together never coincide.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const WindowSlot slot(runtime.isEmpty() ? std::string() : QFile::encodeName(runtime + "/varnok").toStdString());
+    const WindowSlot slot(runtime.isEmpty() ? std::string()
+                                            : QFile::encodeName(runtime + "/varnok").toStdString());
     dialog.PlaceInSlot(slot.Number());
     dialog.exec();
     return 0;  // the exit code never tells success from failure

@@ -15,7 +15,8 @@ QPoint CascadedTopLeft(const QRect& available, const QSize& frame, int slot, int
     if (step <= 0 || slot <= 0) return centred;
     // How many steps fit between the centred frame and the bottom-right edge.
     const QRect place(centred, frame);
-    const int room = std::min(available.right() - place.right(), available.bottom() - place.bottom());
+    const int room =
+        std::min(available.right() - place.right(), available.bottom() - place.bottom());
     const int places = std::max(room, 0) / step + 1;
     const int offset = (slot % places) * step;
     return centred + QPoint(offset, offset);

@@ -54,8 +54,8 @@ struct Item {
 
 bool TypeTakes(const std::string& wanted, const Item& item) {
     if (wanted == item.type || wanted == "all/all") return true;
-    if (item.isFile &&
-        (wanted == "allfiles" || wanted == "all/allfiles" || wanted == "application/octet-stream")) {
+    if (item.isFile && (wanted == "allfiles" || wanted == "all/allfiles" ||
+                        wanted == "application/octet-stream")) {
         return true;
     }
     if (g_content_type_is_a(item.type.c_str(), wanted.c_str())) return true;

@@ -64,7 +64,8 @@ protected:
     }
 
     static bool ConditionsPass(GKeyFile* action, const std::vector<std::string>& paths) {
-        const std::string quote = Take(g_key_file_get_string(action, "Nemo Action", "Quote", nullptr));
+        const std::string quote =
+            Take(g_key_file_get_string(action, "Nemo Action", "Quote", nullptr));
         const std::string q = quote == "double" ? "\"" : quote == "single" ? "'" : "";
         std::string uris;
         for (const std::string& path : paths) {

@@ -81,7 +81,8 @@ protected:
 
     static bool ProfileMatches(GKeyFile* action, const std::string& group,
                                const std::vector<File>& files) {
-        const std::string tryExec = Take(g_key_file_get_string(action, group.c_str(), "TryExec", nullptr));
+        const std::string tryExec =
+            Take(g_key_file_get_string(action, group.c_str(), "TryExec", nullptr));
         if (!tryExec.empty() && access(tryExec.c_str(), X_OK) != 0) return false;
         std::vector<std::string> types = List(action, group, "MimeTypes");
         std::vector<std::string> names = List(action, group, "Basenames");
@@ -104,7 +105,8 @@ protected:
     bool Offered(const std::string& name, const std::vector<std::string>& paths) const {
         std::vector<File> files;
         for (const std::string& path : paths) {
-            files.push_back({fs::path(path).filename(), types_.TypeOf(path), fs::is_directory(path)});
+            files.push_back(
+                {fs::path(path).filename(), types_.TypeOf(path), fs::is_directory(path)});
         }
         GKeyFile* action = g_key_file_new();
         const std::string file =

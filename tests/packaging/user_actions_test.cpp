@@ -382,8 +382,9 @@ TEST_F(UserActions, NoThunarActionsWhereThunarHasTheExtension) {
     std::fclose(err);
     EXPECT_EQ(status, 0) << ReadText(output / "err");
     EXPECT_EQ(ReadText(Uca()), kUserUca);
-    EXPECT_NE(ReadText(output / "out").find("Thunar has the commands from the system-wide extension"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadText(output / "out").find("Thunar has the commands from the system-wide extension"),
+        std::string::npos);
     EXPECT_TRUE(fs::exists(Scripts() + "/" + kScramble));
 }
 
