@@ -74,17 +74,23 @@ for a in "${names[@]}"; do
   done
 done
 
-# Dismissed, each box lets its process end.
+# Dismissed, each box lets its process end: Enter on a box still shown, until every job ended.
 jobs_ended() {
   local pid
   for pid in "${jobs[@]}"; do ! kill -0 "$pid" 2>/dev/null || return 1; done
 }
-for name in "${names[@]}"; do
-  wid=$(box_of "$name")
-  xdotool windowactivate --sync "$wid" 2>/dev/null || true
-  xdotool key Return
-done
-wait_for 60 jobs_ended || fail "a job's process did not end after its box was dismissed"
+dismiss_a_box_until_jobs_ended() {
+  local name wid
+  for name in "${names[@]}"; do
+    wid=$(box_of "$name") || continue
+    xdotool windowactivate --sync "$wid" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+    break
+  done
+  jobs_ended
+}
+wait_for 60 dismiss_a_box_until_jobs_ended ||
+  fail "a job's process did not end after its box was dismissed"
 for pid in "${jobs[@]}"; do
   wait "$pid" || fail "a job's process exited with $?"
 done
