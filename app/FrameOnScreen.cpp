@@ -1,6 +1,7 @@
 #include "FrameOnScreen.h"
 
 #include <QEvent>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -27,11 +28,15 @@ void FrameOnScreen::KeepOnScreen() {
     const QScreen* screen = m_window->screen();
     if (!screen) return;
     const QRect available = screen->availableGeometry();
-    // Asked of the native window, which reads the frame the window manager has just drawn.
-    const QRect frame = m_window->windowHandle()->frameGeometry();
+    // Asked of the native window, which reads the frame the window manager has just drawn (the
+    // widget's own record of its frame may still be the one from before).
+    QWindow* handle = m_window->windowHandle();
+    const QMargins margins = handle->frameMargins();
+    const QRect frame = handle->geometry().marginsAdded(margins);
     if (available.contains(frame)) return;
-    // A top-level widget's position is its frame's.
-    m_window->move(CentredTopLeft(available, frame.size()));
+    // The window itself goes where its frame's corner is to be, moved by the frame's edges.
+    handle->setPosition(CentredTopLeft(available, frame.size()) +
+                        QPoint(margins.left(), margins.top()));
 }
 
 }  // namespace varnok

@@ -21,8 +21,10 @@ private slots:
         // A room below a 32-pixel panel.
         const QRect room(0, 32, 1000, 700);
         QTest::newRow("centred") << room << QSize(400, 300) << 0 << 30 << QPoint(300, 232);
-        QTest::newRow("taller than the room") << room << QSize(400, 760) << 0 << 30 << QPoint(300, 32);
-        QTest::newRow("wider than the room") << room << QSize(1100, 300) << 0 << 30 << QPoint(0, 232);
+        QTest::newRow("taller than the room")
+            << room << QSize(400, 760) << 0 << 30 << QPoint(300, 32);
+        QTest::newRow("wider than the room")
+            << room << QSize(1100, 300) << 0 << 30 << QPoint(0, 232);
         QTest::newRow("second slot") << room << QSize(400, 300) << 1 << 30 << QPoint(330, 262);
         QTest::newRow("third slot") << room << QSize(400, 300) << 2 << 30 << QPoint(360, 292);
         // 200 pixels below the centred frame: the slots 0 to 6 fit, the eighth starts over.
