@@ -87,7 +87,7 @@ int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind, const std:
     InstallQtKoreanTranslations();  // before any window: Qt's buttons and menus read Korean
     QApplication::setWindowIcon(ProgramIcon());
     CMiniDlg dialog(path, kind, StandardMessageBoxes());
-    // Held until the process ends, so the windows of jobs started together never coincide.
+    // Held while the window is open, so the windows of jobs started together lie apart.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const WindowSlot slot(runtime.isEmpty() ? std::string()
                                             : QFile::encodeName(runtime + "/varnok").toStdString());
