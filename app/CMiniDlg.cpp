@@ -1,9 +1,11 @@
 #include "CMiniDlg.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include "DialogUnits.h"
 #include "MessageBoxes.h"
 #include "ProjectInfo.h"
+#include "ScreenPlacement.h"
 #include "SingleJob.h"
 #include "TwoPassProgress.h"
 #include "UiThreadCall.h"
@@ -55,11 +58,16 @@ CMiniDlg::CMiniDlg(std::string path, int32_t kind, MessageBoxes& boxes, QWidget*
     m_progress->setAccessibleDescription(job);
     m_progress->setTextVisible(false);
     units.Place(m_progress, 1, 0, 216, 6);
-    // Centred on the screen: the template's origin would put it under a panel.
+    PlaceInSlot(0);
+}
+
+void CMiniDlg::PlaceInSlot(int slot) {
+    // Centred on the screen (the template's origin would put it under a panel), and moved by
+    // two lines of text per slot: enough for the caption of the message box centred on the
+    // window below it to show.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(0, 0), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        const int step = 2 * QFontMetrics(QApplication::font()).height();
+        move(CascadedTopLeft(screen->availableGeometry(), size(), slot, step));
     }
 }
 

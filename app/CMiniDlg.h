@@ -29,6 +29,10 @@ public:
 
     bool IsJobRunning() const { return m_bJobRunning; }
 
+    // Places the window for slot `slot` of the progress windows open at once (WindowSlot): slot
+    // 0 is the centre of the screen, where the window starts.
+    void PlaceInSlot(int slot);
+
 signals:
     // The job has ended (and its message box, if any, has been dismissed); the window closes
     // one second later. Emitted on the user-interface thread.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "QtTranslations.h"
 #include "SingleJob.h"
 #include "TerminalProgress.h"
+#include "WindowSlot.h"
 #include "WorkerThread.h"
 #include "platform/Text.h"
 
@@ -84,6 +87,11 @@ int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind, const std:
     InstallQtKoreanTranslations();  // before any window: Qt's buttons and menus read Korean
     QApplication::setWindowIcon(ProgramIcon());
     CMiniDlg dialog(path, kind, StandardMessageBoxes());
+    // Held while the window is open, so the windows of jobs started together lie apart.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const WindowSlot slot(runtime.isEmpty() ? std::string()
+                                            : QFile::encodeName(runtime + "/varnok").toStdString());
+    dialog.PlaceInSlot(slot.Number());
     dialog.exec();
     return 0;  // the exit code never tells success from failure
 }

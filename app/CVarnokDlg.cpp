@@ -28,6 +28,7 @@
 #include "DialogUnits.h"
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
+#include "FrameOnScreen.h"
 #include "MessageBoxes.h"
 #include "PasswordConfirmation.h"
 #include "PasswordField.h"
@@ -279,6 +280,7 @@ void CVarnokDlg::showEvent(QShowEvent* event) {
     if (!m_bInitialised) {
         m_bInitialised = true;
         FitToScreen();
+        new FrameOnScreen(this);
         OnInitDialog();
     }
 }

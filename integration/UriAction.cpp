@@ -7,18 +7,40 @@
 #include <cstring>
 
 #include "FileUri.h"
+#include "ScrambledName.h"
 
 extern char** environ;
 
 namespace varnok::integration {
 
+namespace {
+
+bool IsSwitch(const std::string& arg) { return arg == "/encrypt" || arg == "/decrypt"; }
+
+// 0 when the command `switchArg` is offered for every one of `uris`, else 1.
+int Offers(const std::string& switchArg, const std::vector<std::string>& uris) {
+    const bool forScrambled = switchArg == "/decrypt";
+    for (const std::string& uri : uris) {
+        std::string path;
+        if (!LocalPathFromFileUri(uri, path) || IsScrambledName(path) != forScrambled) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int RunUriAction(const std::vector<std::string>& args, VarnokRunner runVarnok, std::FILE* err) {
-    if (args.size() < 2 || (args[0] != "/encrypt" && args[0] != "/decrypt")) {
+    const bool offers = !args.empty() && args[0] == "--offers";
+    const size_t first = offers ? 1 : 0;
+    if (args.size() < first + 2 || !IsSwitch(args[first])) {
         std::fprintf(err,
                      "usage: varnok-uri </encrypt|/decrypt> FILE-URI...\n"
-                     "Runs \"varnok SWITCH PATH\" for the local path of each file:// URI.\n");
+                     "       varnok-uri --offers </encrypt|/decrypt> FILE-URI...\n"
+                     "Runs \"varnok SWITCH PATH\" for the local path of each file:// URI; with\n"
+                     "--offers, exits 0 when a menu offers the command for all of them.\n");
         return 2;
     }
+    if (offers) return Offers(args[1], {args.begin() + 2, args.end()});
     int status = 0;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string path;

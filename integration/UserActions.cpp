@@ -17,6 +17,7 @@ namespace varnok::integration {
 
 const char kManagedMarker[] = "# varnok-user-actions: managed";
 const char kNautilusExtension[] = "nautilus-python/extensions/varnok_nautilus.py";
+const char kThunarExtension[] = "thunarx-python/extensions/varnok_thunar.py";
 
 namespace {
 
@@ -204,11 +205,15 @@ UserActionPlaces PlacesFromEnvironment() {
     places.nautilusScripts = dataHome + "/nautilus/scripts";
     places.thunarActions = EnvOr("XDG_CONFIG_HOME", home + "/.config") + "/Thunar/uca.xml";
     const char* dataDirs = std::getenv("XDG_DATA_DIRS");
-    places.nautilusExtensionActive = NautilusExtensionActive(
-        SearchPath(dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs
-                                                              : "/usr/local/share:/usr/share"),
-        {"/usr/lib/*/nautilus/extensions-4/libnautilus-python.so",
-         "/usr/lib/nautilus/extensions-4/libnautilus-python.so"});
+    const std::vector<std::string> systemData = SearchPath(
+        dataDirs != nullptr && dataDirs[0] != '\0' ? dataDirs : "/usr/local/share:/usr/share");
+    places.nautilusExtensionActive =
+        MenuExtensionActive(systemData, kNautilusExtension,
+                            {"/usr/lib/*/nautilus/extensions-4/libnautilus-python.so",
+                             "/usr/lib/nautilus/extensions-4/libnautilus-python.so"});
+    places.thunarExtensionActive = MenuExtensionActive(
+        systemData, kThunarExtension,
+        {"/usr/lib/*/thunarx-3/thunarx-python.so", "/usr/lib/thunarx-3/thunarx-python.so"});
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
     const std::string dirs =
         configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg";
@@ -232,13 +237,13 @@ std::vector<std::string> SearchPath(const std::string& dirs) {
     return list;
 }
 
-bool NautilusExtensionActive(const std::vector<std::string>& dataDirs,
-                             const std::vector<std::string>& loaders) {
-    bool extension = false;
+bool MenuExtensionActive(const std::vector<std::string>& dataDirs, const char* extension,
+                         const std::vector<std::string>& loaders) {
+    bool found = false;
     for (const std::string& dir : dataDirs) {
-        extension = extension || access((dir + "/" + kNautilusExtension).c_str(), R_OK) == 0;
+        found = found || access((dir + "/" + extension).c_str(), R_OK) == 0;
     }
-    if (!extension) return false;
+    if (!found) return false;
     for (const std::string& pattern : loaders) {
         glob_t found{};
         const bool any = glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0;
@@ -365,7 +370,21 @@ int InstallUserActions(const UserActionPlaces& places, const std::string& varnok
         }
     }
     std::string document;
-    if (!CurrentThunarDocument(places, document, error)) {
+    if (places.thunarExtensionActive) {
+        // Thunar has the commands from the extension, each only for its files; actions of an
+        // earlier install would show them a second time.
+        std::fprintf(out,
+                     "Thunar has the commands from the system-wide extension; no custom actions "
+                     "are needed.\n");
+        if (Exists(places.thunarActions)) {
+            if (!ReadWholeFile(places.thunarActions, document, error)) {
+                std::fprintf(err, "varnok-user-actions: %s\n", error.c_str());
+                complete = false;
+            } else {
+                complete = EditThunarFile(places, document, "", out, err) && complete;
+            }
+        }
+    } else if (!CurrentThunarDocument(places, document, error)) {
         std::fprintf(err, "varnok-user-actions: %s\n", error.c_str());
         complete = false;
     } else {

@@ -8,7 +8,8 @@ namespace varnok::integration {
 
 // GNOME Files (Nautilus) and Thunar read right-click commands only from the user's own files, so
 // varnok-user-actions puts Varnok's two commands there for the user who runs it and takes them
-// out again: two scripts in Nautilus's scripts folder and two actions in Thunar's uca.xml.
+// out again: two scripts in Nautilus's scripts folder and two actions in Thunar's uca.xml (each
+// only where the file manager does not load Varnok's system-wide extension instead).
 // Whatever the user already has stays as it is: a script of the same name that Varnok did not
 // write is kept (and Varnok's is then not installed there), other actions are never touched,
 // and running the installer again changes nothing.
@@ -21,18 +22,21 @@ struct UserActionPlaces {
     std::vector<std::string> thunarSystemActions;  // $XDG_CONFIG_DIRS/Thunar/uca.xml, in order
     // GNOME Files loads Varnok's system-wide extension: then no scripts are installed for it.
     bool nautilusExtensionActive = false;
+    // Thunar loads Varnok's system-wide extension: then no custom actions are added to Thunar.
+    bool thunarExtensionActive = false;
 };
 UserActionPlaces PlacesFromEnvironment();
 
 // The line that marks a script as Varnok's own.
 extern const char kManagedMarker[];
 
-// The GNOME Files extension below a data folder, and whether GNOME Files loads it: it is in one
-// of `dataDirs` and nautilus-python, which loads it, is installed (a library matching one of the
-// glob patterns `loaders`).
+// The GNOME Files and Thunar extensions below a data folder, and whether the file manager loads
+// one (`extension`): it is in one of `dataDirs` and its loader (nautilus-python, thunarx-python)
+// is installed (a library matching one of the glob patterns `loaders`).
 extern const char kNautilusExtension[];
-bool NautilusExtensionActive(const std::vector<std::string>& dataDirs,
-                             const std::vector<std::string>& loaders);
+extern const char kThunarExtension[];
+bool MenuExtensionActive(const std::vector<std::string>& dataDirs, const char* extension,
+                         const std::vector<std::string>& loaders);
 
 // The absolute folders of a colon-separated list such as XDG_DATA_DIRS, in order.
 std::vector<std::string> SearchPath(const std::string& dirs);

@@ -18,8 +18,9 @@ releases.
 
 The package holds the desktop program varnok, which opens .vnv files, the
 command-line tool varnok-cli, and the right-click commands of Dolphin, Nemo,
-PCManFM-Qt, Caja and GNOME Files (with nautilus-python);
-varnok-user-actions adds those of Thunar for a user.
+PCManFM-Qt, Caja, GNOME Files (with nautilus-python) and Thunar (with
+thunarx-python); without thunarx-python, varnok-user-actions adds those of
+Thunar for a user.
 
 Varnok obfuscates; it is not encryption: the middle of a scrambled file
 stays readable and the empty password uses a fixed default key.")
@@ -37,9 +38,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-nanum | fonts-not
 # nautilus-python GNOME Files does not load Varnok's menu extension. apt installs recommended
 # packages by default.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, desktop-file-utils, python3-nautilus")
-# With one of them Qt shows the desktop's own file and folder dialogs (the portal's, or GTK's on
-# GNOME) for Ctrl+O and Ctrl+Shift+O; without, its own. KDE brings its own platform theme.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-xdgdesktopportal-platformtheme, qt6-gtk-platformtheme")
+# With one of the first two Qt shows the desktop's own file and folder dialogs (the portal's, or
+# GTK's on GNOME) for Ctrl+O and Ctrl+Shift+O; without, its own. KDE brings its own platform
+# theme. thunarx-python loads Varnok's Thunar extension, which offers each command only for its
+# files; it brings Thunar itself along, so it is only suggested.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+    "qt6-xdgdesktopportal-platformtheme, qt6-gtk-platformtheme, thunarx-python")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_SOURCE_DIR}/debian/postinst ${CMAKE_CURRENT_SOURCE_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

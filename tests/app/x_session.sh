@@ -47,11 +47,12 @@ start_message_bus() {
   export DBUS_SESSION_BUS_ADDRESS
 }
 
-# Xvfb on a free display number, 1280 x 1024. Without -noreset the server starts over each time
+# Xvfb on a free display number, 1280 x 1024 unless a size is given (start_x_server 1366x768).
+# Without -noreset the server starts over each time
 # its last client leaves (a polling xdotool, a program a test closed), and refuses the clients
 # that connect meanwhile: on a busy machine a program started then finds no display.
 start_x_server() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n1 "$work/display")"

@@ -98,5 +98,28 @@ TEST_F(UriActionTest, ExitStatus) {
     EXPECT_TRUE(g_runs.empty());
 }
 
+// --offers runs nothing and answers whether a menu offers the command for all the files.
+TEST_F(UriActionTest, OffersACommandOnlyForItsFiles) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--offers", "/encrypt", "file:///a.mkv", "file:///b%20c"}, 0},
+        {{"--offers", "/encrypt", "file:///a.mkv", "file:///b.mkv.vnv"}, 1},
+        {{"--offers", "/encrypt", "file:///d/A.VnV"}, 1},
+        {{"--offers", "/encrypt", "file:///d.vnv/a"}, 0},
+        {{"--offers", "/decrypt", "file:///a.mkv.vnv", "file:///%ED%95%9C.VNV"}, 0},
+        {{"--offers", "/decrypt", "file:///a.vnv", "file:///b.mkv"}, 1},
+        {{"--offers", "/decrypt", "file:///vnv"}, 1},
+        {{"--offers", "/decrypt", "smb://host/x.vnv"}, 1},
+        {{"--offers", "/encrypt"}, 2},
+        {{"--offers", "/scramble", "file:///a"}, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunUriAction(c.args, RecordRun, err_), c.status) << c.args.back();
+    }
+    EXPECT_TRUE(g_runs.empty());
+}
+
 }  // namespace
 }  // namespace varnok::integration

@@ -36,6 +36,7 @@ std::vector<std::string> ExpectedTree() {
         "share/nautilus-python/extensions/varnok_nautilus.py",
         "share/nemo/actions/varnok-restore.nemo_action",
         "share/nemo/actions/varnok-scramble.nemo_action",
+        "share/thunarx-python/extensions/varnok_thunar.py",
     };
     for (const int size : kIconSizes) {
         const std::string folder =

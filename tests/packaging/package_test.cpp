@@ -61,13 +61,15 @@ TempDir* Package::dir_ = nullptr;
 std::string Package::deb_;
 
 // A fresh system may have no font that covers Hangul: every Korean text would be empty boxes.
-TEST_F(Package, DependsOnAHangulFontAndRecommendsNautilusPython) {
+TEST_F(Package, DependsOnAHangulFontRecommendsNautilusPythonSuggestsThunarxPython) {
     ASSERT_FALSE(deb_.empty());
     const auto depends = Relations(Field("Depends"));
     EXPECT_TRUE(Holds(depends, "fonts-nanum | fonts-noto-cjk")) << Field("Depends");
     EXPECT_TRUE(Holds(depends, "qt6-translations-l10n")) << Field("Depends");
     const auto recommends = Relations(Field("Recommends"));
     EXPECT_TRUE(Holds(recommends, "python3-nautilus")) << Field("Recommends");
+    // It brings Thunar along: never installed unasked.
+    EXPECT_TRUE(Holds(Relations(Field("Suggests")), "thunarx-python")) << Field("Suggests");
 }
 
 TEST_F(Package, FilesNameTheProgramsBelowUsr) {
@@ -75,9 +77,12 @@ TEST_F(Package, FilesNameTheProgramsBelowUsr) {
     const std::string action =
         PackagedFile("usr/share/file-manager/actions/varnok-scramble.desktop");
     EXPECT_NE(action.find("\nTryExec=/usr/bin/varnok\n"), std::string::npos) << action;
-    const std::string extension =
-        PackagedFile("usr/share/nautilus-python/extensions/varnok_nautilus.py");
-    EXPECT_NE(extension.find("\nVARNOK = \"/usr/bin/varnok\"\n"), std::string::npos) << extension;
+    for (const char* file : {"usr/share/nautilus-python/extensions/varnok_nautilus.py",
+                             "usr/share/thunarx-python/extensions/varnok_thunar.py"}) {
+        const std::string extension = PackagedFile(file);
+        EXPECT_NE(extension.find("\nVARNOK = \"/usr/bin/varnok\"\n"), std::string::npos)
+            << extension;
+    }
     if (HasWindow()) {
         const std::string entry = PackagedFile("usr/share/applications/varnok.desktop");
         EXPECT_NE(entry.find("\nTryExec=/usr/bin/varnok\n"), std::string::npos) << entry;

@@ -327,18 +327,32 @@ TEST_F(UserActions, CommandsRemoveThemselvesOnceVarnokIsGone) {
     }
 }
 
-// GNOME Files loads the extension when it is in a data folder and nautilus-python is installed.
-TEST(NautilusExtension, IsActiveWithTheExtensionAndItsLoader) {
-    TempDir root;
-    WriteText(root / "share2/nautilus-python/extensions/varnok_nautilus.py", "");
-    WriteText(root / "lib/x86_64-linux-gnu/nautilus/extensions-4/libnautilus-python.so", "");
-    const std::vector<std::string> data = {root / "share1", root / "share2"};
-    const std::vector<std::string> loader = {root /
-                                             "lib/*/nautilus/extensions-4/libnautilus-python.so"};
-    EXPECT_TRUE(integration::NautilusExtensionActive(data, loader));
-    EXPECT_FALSE(integration::NautilusExtensionActive({root / "share1"}, loader));
-    EXPECT_FALSE(
-        integration::NautilusExtensionActive(data, {root / "lib/*/nautilus/extensions-3/*.so"}));
+// A file manager loads Varnok's extension when it is in a data folder and the file manager's
+// loader (nautilus-python, thunarx-python) is installed.
+TEST(MenuExtensions, AreActiveWithTheExtensionAndItsLoader) {
+    const struct {
+        const char* extension;
+        const char* loaderFile;
+        const char* loader;
+        const char* otherLoader;
+    } cases[] = {
+        {integration::kNautilusExtension,
+         "lib/x86_64-linux-gnu/nautilus/extensions-4/libnautilus-python.so",
+         "lib/*/nautilus/extensions-4/libnautilus-python.so", "lib/*/nautilus/extensions-3/*.so"},
+        {integration::kThunarExtension, "lib/x86_64-linux-gnu/thunarx-3/thunarx-python.so",
+         "lib/*/thunarx-3/thunarx-python.so", "lib/*/thunarx-2/thunarx-python.so"},
+    };
+    for (const auto& c : cases) {
+        TempDir root;
+        WriteText(root / (std::string("share2/") + c.extension), "");
+        WriteText(root / c.loaderFile, "");
+        const std::vector<std::string> data = {root / "share1", root / "share2"};
+        const std::vector<std::string> loader = {root / c.loader};
+        EXPECT_TRUE(integration::MenuExtensionActive(data, c.extension, loader)) << c.extension;
+        EXPECT_FALSE(integration::MenuExtensionActive({root / "share1"}, c.extension, loader));
+        EXPECT_FALSE(integration::MenuExtensionActive(data, c.extension, {root / c.otherLoader}));
+    }
+    EXPECT_FALSE(integration::MenuExtensionActive({"/"}, integration::kThunarExtension, {"/*"}));
     EXPECT_EQ(integration::SearchPath("/a:relative::/b/c:"),
               (std::vector<std::string>{"/a", "/b/c"}));
 }
@@ -368,6 +382,34 @@ TEST_F(UserActions, NoScriptsWhereGnomeFilesHasTheExtension) {
     EXPECT_EQ(ReadText(Scripts() + "/" + kRestore), mine);
     EXPECT_NE(ReadText(output / "out").find("system-wide extension"), std::string::npos);
     EXPECT_NE(ReadText(Uca()).find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
+}
+
+// With Thunar's extension active, install adds no custom actions to Thunar and takes out those of
+// an earlier install (they would show the commands a second time, "Varnok로 변조" on .vnv files
+// too), keeping the user's own.
+TEST_F(UserActions, NoThunarActionsWhereThunarHasTheExtension) {
+    fs::create_directories(fs::path(Uca()).parent_path());
+    WriteText(Uca(), kUserUca);
+    ASSERT_EQ(Run("install").exitCode, 0);
+    ASSERT_NE(ReadText(Uca()).find("<unique-id>varnok-scramble</unique-id>"), std::string::npos);
+
+    integration::UserActionPlaces places;
+    places.commandScript = home_ / ".local/share/varnok/varnok-command";
+    places.nautilusScripts = Scripts();
+    places.thunarActions = Uca();
+    places.thunarExtensionActive = true;
+    TempDir output;
+    std::FILE* out = std::fopen((output / "out").c_str(), "w");
+    std::FILE* err = std::fopen((output / "err").c_str(), "w");
+    const int status = integration::InstallUserActions(places, bin_ / "varnok", out, err);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, 0) << ReadText(output / "err");
+    EXPECT_EQ(ReadText(Uca()), kUserUca);
+    EXPECT_NE(
+        ReadText(output / "out").find("Thunar has the commands from the system-wide extension"),
+        std::string::npos);
+    EXPECT_TRUE(fs::exists(Scripts() + "/" + kScramble));
 }
 
 }  // namespace

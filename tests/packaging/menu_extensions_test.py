@@ -1,8 +1,9 @@
-"""The installed GNOME Files extension, loaded by Python as nautilus-python loads it, with a
-stand-in for the gi.repository modules GNOME Files provides: which items it offers for which
-files, and the command lines their activation starts (through a stand-in for subprocess).
+"""The installed GNOME Files and Thunar extensions, each loaded by Python as nautilus-python or
+thunarx-python loads it, with a stand-in for the gi.repository modules the file manager
+provides: which items it offers for which files, and the command lines their activation starts
+(through a stand-in for subprocess).
 
-Run as: python3 nautilus_extension_test.py PREFIX"""
+Run as: python3 menu_extensions_test.py PREFIX"""
 import importlib.util
 import os
 import sys
@@ -10,7 +11,6 @@ import types
 import unittest
 
 PREFIX = sys.argv.pop(1)
-EXTENSION = os.path.join(PREFIX, "share/nautilus-python/extensions/varnok_nautilus.py")
 VARNOK = os.path.join(PREFIX, "bin/varnok")
 
 
@@ -36,6 +36,13 @@ class MenuItem:
     def activate(self):
         for handler in self.handlers:
             handler(self)
+
+
+class ThunarMenuItem(MenuItem):
+    """Thunarx.MenuItem: the same, with its tool tip called "tooltip"."""
+
+    def __init__(self, name, label, tooltip="", icon=""):
+        super().__init__(name, label, tooltip, icon)
 
 
 class Location:
@@ -64,14 +71,26 @@ class FileInfo:
         return self.directory
 
 
-def load_extension():
+# Each file manager's extension: its file, the module its loader provides, and how the file
+# manager asks for the items of a selection.
+NAUTILUS = types.SimpleNamespace(
+    file="share/nautilus-python/extensions/varnok_nautilus.py", module="Nautilus",
+    item=MenuItem, items=lambda provider, files: provider.get_file_items(files))
+THUNAR = types.SimpleNamespace(
+    file="share/thunarx-python/extensions/varnok_thunar.py", module="Thunarx",
+    item=ThunarMenuItem, items=lambda provider, files: provider.get_file_menu_items(object(), files))
+
+
+def load_extension(manager):
     gi = types.ModuleType("gi")
     repository = types.ModuleType("gi.repository")
     repository.GObject = types.SimpleNamespace(GObject=GObject)
-    repository.Nautilus = types.SimpleNamespace(MenuProvider=MenuProvider, MenuItem=MenuItem)
+    setattr(repository, manager.module,
+            types.SimpleNamespace(MenuProvider=MenuProvider, MenuItem=manager.item))
     gi.repository = repository
     sys.modules.update({"gi": gi, "gi.repository": repository})
-    source = importlib.util.spec_from_file_location("varnok_nautilus", EXTENSION)
+    path = os.path.join(PREFIX, manager.file)
+    source = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
     module = importlib.util.module_from_spec(source)
     source.loader.exec_module(module)
     return module
@@ -93,15 +112,22 @@ class RecordingSubprocess:
 SCRAMBLE, RESTORE = "Varnok로 변조", "Varnok로 복원"
 
 
-class NautilusExtension(unittest.TestCase):
+class MenuExtension:
+    """The tests of one file manager's extension (MANAGER)."""
+
+    MANAGER = None
+
     def setUp(self):
-        self.module = load_extension()
+        self.module = load_extension(self.MANAGER)
         self.subprocess = RecordingSubprocess()
         self.module.subprocess = self.subprocess
         self.provider = self.module.VarnokMenuProvider()
 
+    def items(self, files):
+        return self.MANAGER.items(self.provider, files)
+
     def labels(self, files):
-        return [item.label for item in self.provider.get_file_items(files)]
+        return [item.label for item in self.items(files)]
 
     def test_names_the_installed_varnok(self):
         self.assertEqual(self.module.VARNOK, VARNOK)
@@ -128,14 +154,10 @@ class NautilusExtension(unittest.TestCase):
 
     def test_items_are_top_level_with_unique_names_and_icon(self):
         for files in ([FileInfo("/d/a.mkv")], [FileInfo("/d/a.vnv")]):
-            for item in self.provider.get_file_items(files):
+            for item in self.items(files):
                 self.assertTrue(item.name.startswith("VarnokMenu::"))
                 self.assertEqual(item.icon, "varnok")
                 self.assertTrue(item.tip)
-
-    def test_older_nautilus_passes_the_window_first(self):
-        items = self.provider.get_file_items(object(), [FileInfo("/d/a.vnv")])
-        self.assertEqual([item.label for item in items], [RESTORE])
 
     def test_activation_runs_varnok_once_per_file_without_a_shell(self):
         hard = "/d/it's \"a\" $(touch x) 한글\n.mkv"
@@ -146,7 +168,7 @@ class NautilusExtension(unittest.TestCase):
         for files, switch, paths in cases:
             with self.subTest(switch):
                 self.subprocess.calls.clear()
-                [item] = self.provider.get_file_items(files)
+                [item] = self.items(files)
                 item.activate()
                 self.assertEqual([argv for argv, _ in self.subprocess.calls],
                                  [[VARNOK, switch, path] for path in paths])
@@ -156,6 +178,18 @@ class NautilusExtension(unittest.TestCase):
     def test_nothing_is_offered_when_varnok_is_gone(self):
         self.module.VARNOK = os.path.join(PREFIX, "bin/no-such-varnok")
         self.assertEqual(self.labels([FileInfo("/d/a.mkv")]), [])
+
+
+class NautilusExtension(MenuExtension, unittest.TestCase):
+    MANAGER = NAUTILUS
+
+    def test_older_nautilus_passes_the_window_first(self):
+        items = self.provider.get_file_items(object(), [FileInfo("/d/a.vnv")])
+        self.assertEqual([item.label for item in items], [RESTORE])
+
+
+class ThunarExtension(MenuExtension, unittest.TestCase):
+    MANAGER = THUNAR
 
 
 if __name__ == "__main__":
