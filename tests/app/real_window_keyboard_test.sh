@@ -55,6 +55,19 @@ answer_dialog() {
   fail "the dialog $1 stayed open"
 }
 
+# Presses $1 until the dialog titled $2 opens: a key pressed while the window manager hands the
+# focus back to the main window after an earlier dialog may reach no window (pressing it again
+# while no dialog is open does nothing else).
+open_dialog() {
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key "$1"
+    wait_for 10 sh -c "xdotool search --onlyvisible --name '$2' > /dev/null" && return 0
+    echo "no dialog $2 after $1 (try $attempt of 3)"
+  done
+  fail "no dialog titled $2 opened"
+}
+
 head -c 21000000 /dev/urandom >"$work/original"
 for name in one.bin two.bin three.bin; do cp "$work/original" "$work/$name"; done
 mkdir "$work/out"
@@ -76,14 +89,20 @@ echo "varnok FILE FILE: both files listed and scrambled, exit 0"
 main=$!
 pids+=($main)
 wid=$(main_window)
-xdotool key ctrl+o
+open_dialog ctrl+o '^파일 추가'
 answer_dialog '^파일 추가' three.bin
 wid=$(main_window)
-xdotool key ctrl+shift+o
+open_dialog ctrl+shift+o '^폴더 선택'
 answer_dialog '^폴더 선택' out
 wid=$(main_window)
-# Both output options went off with the folder, so the batch writes a new file there.
-xdotool key Return
+# Both output options went off with the folder, so the batch writes a new file there. Enter is
+# pressed again if nothing appears there: it may have reached no window, as the dialogs' keys
+# may (while the batch runs, the controls that start one are disabled and Enter does nothing).
+for attempt in 1 2 3; do
+  xdotool key Return
+  wait_for 10 sh -c "[ -n \"\$(ls -A '$work/out')\" ]" && break
+  echo "nothing in the output folder after Enter (try $attempt of 3)"
+done
 wait_for 60 test -e "$work/out/three.bin.vnv" ||
   fail "the file from the dialog was not worked on into the folder from the dialog" \
     "(the test's folder holds: $(cd "$work" && ls -A . out | tr '\n' ' '); the focus is in" \
