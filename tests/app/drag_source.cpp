@@ -32,6 +32,14 @@ protected:
         mime->setUrls(m_urls);
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
+        // While the drag goes on, the title tells whether the window under the pointer takes
+        // the drop, so that a test lets go only once the target has said so.
+        connect(drag, &QDrag::actionChanged, this, [this](Qt::DropAction action) {
+            setWindowTitle(QStringLiteral("drag source: dragging %1: %2")
+                               .arg(m_drags + 1)
+                               .arg(action == Qt::IgnoreAction ? QStringLiteral("not taken")
+                                                               : QStringLiteral("taken")));
+        });
         const bool copied = drag->exec(Qt::CopyAction) == Qt::CopyAction;
         ++m_drags;
         setWindowTitle(QStringLiteral("drag source: drag %1 %2")

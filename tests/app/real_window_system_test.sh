@@ -168,12 +168,17 @@ start_drag_source() {
 # Whether the drag source's drag number $drags has ended.
 drag_ended() { xdotool getwindowname "$source_wid" | grep -Eq "^drag source: drag $drags "; }
 
+# Whether the target under the pointer has told the drag source that it takes the drop.
+drop_taken() { xdotool getwindowname "$source_wid" | grep -q ": taken$"; }
+
 # Drags from the drag source to ($1, $2) and drops there, and waits for the drag to end on the
 # source's side (its title), so that the pointer is free again: sets drag_outcome ("copied":
 # the target took the drop, or "ignored"). The pauses pace the pointer like a hand, so that each
-# motion reaches both programs.
+# motion reaches both programs. With $3 "taken" it lets go only once the target has said that it
+# takes the drop, moving the pointer a pixel now and then as a hand would (on a busy machine the
+# target may answer late, or miss a motion).
 drag_to() {
-  local to_x=$1 to_y=$2
+  local to_x=$1 to_y=$2 expect=${3:-}
   xdotool mousemove --sync "$from_x" "$from_y"
   sleep 0.3
   xdotool mousedown 1
@@ -182,7 +187,15 @@ drag_to() {
     xdotool mousemove $((from_x + (to_x - from_x) * i / 20)) $((from_y + (to_y - from_y) * i / 20))
     sleep 0.05
   done
-  sleep 0.5
+  if [ "$expect" = taken ]; then
+    local nudge
+    for nudge in $(seq 1 300); do
+      wait_for 1 drop_taken && break
+      xdotool mousemove $((to_x + nudge % 2)) "$to_y"
+    done
+  else
+    sleep 0.5
+  fi
   xdotool mouseup 1
   drags=$((drags + 1))
   wait_for 60 drag_ended || fail "drag $drags did not end: $(xdotool getwindowname "$source_wid")"
@@ -224,7 +237,7 @@ main_window_with_file() {
   wait_tree 30 "dialog" "Varnok" || fail "the main window is not on the accessibility bus"
   start_drag_source "$1"
   centre_of table "작업 파일"
-  drag_to "$at_x" "$at_y"
+  drag_to "$at_x" "$at_y" taken
   wait_tree 30 table "작업 파일" rows=1 ||
     fail "the file dragged onto the list was not listed: $(grep table <<<"$tree")"
   click_on "password text" "비밀번호"
@@ -278,7 +291,7 @@ step_main_window() {
 
   head -c 21000000 /dev/urandom >"$work/dropped.bin"
   start_drag_source "$work/dropped.bin"
-  drag_to "$to_x" "$to_y"
+  drag_to "$to_x" "$to_y" taken
   echo "dragged $work/dropped.bin onto the list: $drag_outcome"
 
   # Enter starts the batch (scramble in place, the defaults): the dropped file gets its new name.
@@ -346,7 +359,7 @@ step_spoken_batch() {
   wait_tree 20 "radio button" "검사하기" checked || fail "a click did not check 검사하기"
   start_drag_source "$work/held"/f*
   centre_of table "작업 파일"
-  drag_to "$at_x" "$at_y"
+  drag_to "$at_x" "$at_y" taken
   wait_tree 60 table "작업 파일" "rows=$count" ||
     fail "the $count files dragged onto the list were not listed: $(grep table <<<"$tree")"
   echo "$count files listed; starting a check batch"
@@ -406,7 +419,7 @@ step_password_drop() {
   echo "dragged $file onto the password field: $drag_outcome"
   # Drops are taken in order: once the list has the file, the drop before it was handled too.
   centre_of table "작업 파일"
-  drag_to "$at_x" "$at_y"
+  drag_to "$at_x" "$at_y" taken
   wait_tree 30 table "작업 파일" rows=1 ||
     fail "the file dragged onto the list was not listed: $(grep table <<<"$tree")"
   echo "dragged it onto the list: listed"
