@@ -5,7 +5,8 @@
 // killed at its writes and a move cut off after its name was reserved, each leaving one name and
 // the right bytes once the next job has run; a move that never replaces a file, also one that
 // appears while the move reserves its name; recovery after the drive was mounted again; a
-// nearly full disk, and on btrfs one with room for a job's rewrite but not its rollback's. They need root, loop devices and FUSE, and are skipped otherwise.
+// nearly full disk, and on btrfs one with room for a job's rewrite but not its rollback's. They
+// need root, loop devices and FUSE, and are skipped otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -220,8 +221,8 @@ TEST_P(FileSystems, AMoveNeverReplacesAFileThereOrAppearingMeanwhile) {
     expectBoth("a file there before");
 
     ReplaceFolder(Folder(), {{"a", &moved}});
-    const StoppedAtCall stopped = RunStoppedAtCall(move, {CallKind::Create, "b"},
-                                                   [&] { WriteFile(In("b"), theirs); });
+    const StoppedAtCall stopped =
+        RunStoppedAtCall(move, {CallKind::Create, "b"}, [&] { WriteFile(In("b"), theirs); });
     if (!Reserves()) {
         // The kernel's drivers rename without replacing: the move creates nothing.
         EXPECT_FALSE(stopped.reached);
@@ -334,22 +335,45 @@ TEST_P(FileSystems, AnOutputNameTooLongForTheDriveIsRefusedUpFront) {
     ASSERT_EQ(chdir(outside.c_str()), 0);
 }
 
+// Some drivers in user space (exfat-fuse) hand out a file's identity in the order names are
+// looked up after a mount: with other names looked up first, the file has another identity than
+// its record holds, and is found by its names, its size and its bytes.
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
+    const std::string others = *disk / "others";
+    ASSERT_EQ(mkdir(others.c_str(), 0755), 0);
+    for (const std::string& name : {"1", "2", "3"}) WriteFile(others + "/" + name, Bytes(1, 1));
     for (const std::string& name :
          Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"}, {"Method3Scramble"})) {
-        Use(name);
-        ReplaceFolder(Folder(), Before());
-        // The job's last write fails, and every one after it, so it cannot roll back.
-        FaultyFiles counting;
-        ASSERT_EQ(Job(&counting).result, 1) << name;
-        ReplaceFolder(Folder(), Before());
-        FaultyFiles failing(
-            Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio, true});
-        ASSERT_EQ(Job(&failing).result, 0) << name;
-        ASSERT_TRUE(disk->Remount()) << disk->why();
-        const JobResult next = NextJob();
-        EXPECT_EQ(next.text, msg::kRecoveryRolledBack) << name;
-        Holds(Before(), name);
+        // FAT, slow, runs the harder case alone: the file comes back under another identity.
+        for (const bool othersFirst :
+             Slow() ? std::vector<bool>{true} : std::vector<bool>{false, true}) {
+            const std::string what = name + (othersFirst ? ", other names looked up first" : "");
+            Use(name);
+            ReplaceFolder(Folder(), Before());
+            // The job's last write fails, and every one after it, so it cannot roll back.
+            FaultyFiles counting;
+            ASSERT_EQ(Job(&counting).result, 1) << what;
+            ReplaceFolder(Folder(), Before());
+            FaultyFiles failing(
+                Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio, true});
+            ASSERT_EQ(Job(&failing).result, 0) << what;
+            struct stat job;
+            ASSERT_EQ(stat(In(scenario.workName).c_str(), &job), 0) << what;
+            ASSERT_TRUE(disk->Remount()) << disk->why();
+            if (othersFirst) {
+                for (const std::string& other : FileNames(others)) {
+                    struct stat st;
+                    ASSERT_EQ(stat((others + "/" + other).c_str(), &st), 0) << what;
+                }
+                struct stat now;
+                ASSERT_EQ(stat(In(scenario.workName).c_str(), &now), 0) << what;
+                // The driver these cases are for: the file is known by another identity now.
+                if (GetParam() == "exfat") EXPECT_NE(now.st_ino, job.st_ino) << what;
+            }
+            const JobResult next = NextJob();
+            EXPECT_EQ(next.text, msg::kRecoveryRolledBack) << what << ": " << U8(next.text);
+            Holds(Before(), what);
+        }
     }
 }
 

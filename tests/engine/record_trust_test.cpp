@@ -205,8 +205,7 @@ TEST_F(PlantedRecords, ARecordSwappedBetweenItsLookUpAndItsOpeningIsLeftAlone) {
         {"another user's", [&] { putInPlace(geteuid()); }, [&] { putInPlace(4242); },
          msg::kSideFileOtherOwner, true},
         {"one with a second name", [&] { std::remove(elsewhere.c_str()); },
-         [&] { ASSERT_EQ(link(Record().c_str(), elsewhere.c_str()), 0); },
-         msg::kSideFileManyNames},
+         [&] { ASSERT_EQ(link(Record().c_str(), elsewhere.c_str()), 0); }, msg::kSideFileManyNames},
     };
     for (const Case& c : cases) {
         if (c.asRoot && geteuid() != 0) continue;

@@ -1,13 +1,12 @@
 #include "SystemCallKill.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cerrno>
 #include <climits>
@@ -125,7 +124,8 @@ KilledAtCall RunKilledAtCall(const std::string& killChild, int32_t kind, const s
         _exit(127);
     }
     // Stopped after the exec.
-    const int status = TraceToEnd(child, at, [child] { kill(child, SIGKILL); }, result.reached);
+    const int status = TraceToEnd(
+        child, at, [child] { kill(child, SIGKILL); }, result.reached);
     result.status = status;
     return result;
 }
