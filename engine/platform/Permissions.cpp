@@ -15,11 +15,11 @@ namespace varnok::platform {
 
 namespace {
 
+constexpr std::string_view kAccessList = "system.posix_acl_access";
+
 // The attributes that say who may do what with a file, and the user's own ones. Security
 // labels and the system's trusted attributes belong to the new file's own place.
-bool Copied(std::string_view name) {
-    return name.substr(0, 5) == "user." || name == "system.posix_acl_access";
-}
+bool Copied(std::string_view name) { return name.substr(0, 5) == "user." || name == kAccessList; }
 
 // Reads the names of the extended attributes of an open file.
 std::vector<std::string> AttributeNames(int fd) {
@@ -39,7 +39,10 @@ std::vector<std::string> AttributeNames(int fd) {
     return names;
 }
 
-void CopyAttributes(int from, int to) {
+// Copies the attributes Copied names; true when the source's access control list is now the
+// copy's.
+bool CopyAttributes(int from, int to) {
+    bool listCopied = false;
     for (const std::string& name : AttributeNames(from)) {
         if (!Copied(name)) continue;
         const ssize_t size = fgetxattr(from, name.c_str(), nullptr, 0);
@@ -47,8 +50,11 @@ void CopyAttributes(int from, int to) {
         std::vector<char> value(static_cast<size_t>(size));
         const ssize_t got = fgetxattr(from, name.c_str(), value.data(), value.size());
         if (got < 0) continue;
-        fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0);
+        const bool set =
+            fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0) == 0;
+        if (set && name == kAccessList) listCopied = true;
     }
+    return listCopied;
 }
 
 mode_t ReadUmask() {
@@ -76,8 +82,12 @@ bool KeepPermissionsOf(const FileHandle& source, const FileHandle& copy) {
     if (!source.IsOpen() || !copy.IsOpen()) return detail::Fail(EBADF);
     struct stat st;
     if (fstat(source.fd(), &st) != 0) return detail::Fail(errno);
-    CopyAttributes(source.fd(), copy.fd());
-    const mode_t mode = st.st_mode & 0777 & ~CurrentUmask();
+    // Under an access control list the group bits are the list's mask, the most its named users
+    // and groups may do: the copy keeps the source's, as the umask's group bits would take from
+    // them what the source gives them.
+    const bool listCopied = CopyAttributes(source.fd(), copy.fd());
+    const mode_t umaskBits = CurrentUmask() & (listCopied ? ~mode_t{S_IRWXG} : ~mode_t{0});
+    const mode_t mode = st.st_mode & 0777 & ~umaskBits;
     return fchmod(copy.fd(), mode) == 0 || detail::Fail(errno);
 }
 

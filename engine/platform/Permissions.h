@@ -3,7 +3,8 @@
 // by their owner alone (0600); once complete, before they take their name, they get the
 // source's permission bits under the process umask (never the set-user-ID, set-group-ID or
 // sticky bits), its access control list and its user extended attributes, where the file
-// system keeps them.
+// system keeps them. Where the copy takes the source's access control list, the group bits
+// (the list's mask) are the source's: the umask applies to the owner's and others' bits alone.
 #pragma once
 
 #include <sys/types.h>
