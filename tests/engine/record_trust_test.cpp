@@ -217,8 +217,9 @@ TEST_F(PlantedRecords, ARecordSwappedBetweenItsLookUpAndItsOpeningIsLeftAlone) {
         EXPECT_EQ(recovered.result, 1) << c.what;
         EXPECT_EQ(recovered.text, msg::kRecoveryNone) << c.what << ": " << U8(recovered.text);
         EXPECT_EQ(recovered.notes, NoteOn(Record(), c.reason)) << c.what;
-        EXPECT_EQ(ReadFile(Work()), middle) << c.what;
-        EXPECT_EQ(ReadFile(Record()), record) << c.what;
+        EXPECT_TRUE(ReadFile(Work()) == middle) << c.what;
+        EXPECT_TRUE(Exists(Record()) && ReadFile(Record()) == record) << c.what;
+        WriteFile(Work(), middle);
         std::remove(Record().c_str());
         std::remove(elsewhere.c_str());
     }
