@@ -39,12 +39,15 @@ std::vector<std::string> AttributeNames(int fd) {
     return names;
 }
 
-// Copies the attributes Copied names; true when the source's access control list is now the
-// copy's.
-bool CopyAttributes(int from, int to) {
-    bool listCopied = false;
+// What became of the source's access control list.
+enum class AccessList { None, Kept, Lost };
+
+// Copies the attributes Copied names.
+AccessList CopyAttributes(int from, int to) {
+    AccessList list = AccessList::None;
     for (const std::string& name : AttributeNames(from)) {
         if (!Copied(name)) continue;
+        if (name == kAccessList) list = AccessList::Lost;
         const ssize_t size = fgetxattr(from, name.c_str(), nullptr, 0);
         if (size < 0) continue;
         std::vector<char> value(static_cast<size_t>(size));
@@ -52,9 +55,9 @@ bool CopyAttributes(int from, int to) {
         if (got < 0) continue;
         const bool set =
             fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0) == 0;
-        if (set && name == kAccessList) listCopied = true;
+        if (set && name == kAccessList) list = AccessList::Kept;
     }
-    return listCopied;
+    return list;
 }
 
 mode_t ReadUmask() {
@@ -83,11 +86,16 @@ bool KeepPermissionsOf(const FileHandle& source, const FileHandle& copy) {
     struct stat st;
     if (fstat(source.fd(), &st) != 0) return detail::Fail(errno);
     // Under an access control list the group bits are the list's mask, the most its named users
-    // and groups may do: the copy keeps the source's, as the umask's group bits would take from
-    // them what the source gives them.
-    const bool listCopied = CopyAttributes(source.fd(), copy.fd());
-    const mode_t umaskBits = CurrentUmask() & (listCopied ? ~mode_t{S_IRWXG} : ~mode_t{0});
-    const mode_t mode = st.st_mode & 0777 & ~umaskBits;
+    // and groups may do, and say nothing of what the file's group may do. A copy that has the
+    // source's list keeps its mask (the umask's group bits would take from them what the source
+    // gives them); a copy that could not take the list gives its group nothing.
+    const mode_t umaskBits = CurrentUmask();
+    mode_t mode = st.st_mode & 0777;
+    switch (CopyAttributes(source.fd(), copy.fd())) {
+        case AccessList::None: mode &= ~umaskBits; break;
+        case AccessList::Kept: mode &= ~(umaskBits & ~mode_t{S_IRWXG}); break;
+        case AccessList::Lost: mode &= ~(umaskBits | S_IRWXG); break;
+    }
     return fchmod(copy.fd(), mode) == 0 || detail::Fail(errno);
 }
 

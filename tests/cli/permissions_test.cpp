@@ -9,11 +9,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "AccessControlList.h"
 #include "CliProcess.h"
 #include "EngineRunner.h"
 #include "OtherUser.h"
@@ -84,29 +83,6 @@ TEST(Permissions, NewFilesAreNoMoreOpenThanTheirSource) {
     }
 }
 
-// An access control list as the kernel keeps it in "system.posix_acl_access": a version, then
-// entries of a tag, permissions and an id, in the kernel's order.
-Bytes AccessControlList(std::initializer_list<std::tuple<uint16_t, uint16_t, uint32_t>> entries) {
-    Bytes bytes;
-    const auto put = [&bytes](uint32_t value, int size) {
-        for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    };
-    put(2, 4);
-    for (const auto& [tag, permissions, id] : entries) {
-        put(tag, 2);
-        put(permissions, 2);
-        put(id, 4);
-    }
-    return bytes;
-}
-
-Bytes AccessControlListOf(const std::string& path) {
-    Bytes value(256);
-    const ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size());
-    value.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return value;
-}
-
 // Under an access control list the group bits of the mode are the list's mask: what named users
 // and groups may do at most. A new file keeps the source's list whole, its mask included; with
 // the umask's group bits laid on the mask, user 1000 below could only read its copy.
@@ -115,15 +91,8 @@ TEST(Permissions, ANewFileKeepsTheSourcesAccessControlList) {
     const std::string source = dir / "a.bin";
     WriteFile(source, RandomBytes(kSmallest, 63));
     ASSERT_EQ(chmod(source.c_str(), 0600), 0);
-    constexpr uint16_t kOwner = 0x01, kUser = 0x02, kGroup = 0x04, kMask = 0x10, kOthers = 0x20;
-    constexpr uint32_t kNoId = 0xFFFFFFFF;
-    // 0600 and user 1000 may read and write: shown as 0660.
-    const Bytes list = AccessControlList({{kOwner, 6, kNoId},
-                                          {kUser, 6, 1000},
-                                          {kGroup, 0, kNoId},
-                                          {kMask, 6, kNoId},
-                                          {kOthers, 0, kNoId}});
-    if (setxattr(source.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0) {
+    const Bytes list = OwnerAndUser1000MayWrite();
+    if (setxattr(source.c_str(), kAccessListAttribute, list.data(), list.size(), 0) != 0) {
         GTEST_SKIP() << "no access control lists under " << dir.path();
     }
     ASSERT_EQ(ModeOf(source), 0660u);

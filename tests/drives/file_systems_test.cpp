@@ -5,12 +5,14 @@
 // killed at its writes and a move cut off after its name was reserved, each leaving one name and
 // the right bytes once the next job has run; a move that never replaces a file, also one that
 // appears while the move reserves its name; recovery after the drive was mounted again; a
-// nearly full disk, and on btrfs one with room for a job's rewrite but not its rollback's. They
-// need root, loop devices and FUSE, and are skipped otherwise.
+// nearly full disk, and on btrfs one with room for a job's rewrite but not its rollback's; a copy
+// of a file with an access control list onto a drive without lists. They need root, loop
+// devices and FUSE, and are skipped otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "AccessControlList.h"
 #include "CaseStep.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
@@ -454,6 +457,37 @@ TEST(CopyOnWriteDrive, AJobWithRoomForItsRewriteButNotForARollbackIsRefusedBefor
         EXPECT_TRUE(ReadAt(work, 0, head.size()) == head) << what;
         EXPECT_TRUE(ReadAt(work, kSize - tail.size(), tail.size()) == tail) << what;
     }
+}
+
+// Under an access control list the group bits of a file's mode are the list's mask, not what
+// its group may do. A copy of such a file onto a drive that keeps modes but no lists (btrfs
+// mounted without them) gives its group nothing: 0600 with user 1000 allowed to read and write
+// is shown as 0660, and the copy must not become 0640, readable by a group the source kept out.
+TEST(DriveWithoutAccessLists, ACopyOfAFileWithAListIsNoMoreOpenThanItsSource) {
+    LoopFileSystem disk("btrfs", 512);
+    if (!disk.usable()) GTEST_SKIP() << "no btrfs image here: " << disk.why();
+    const ProcessRun remount = RunProcess({"mount", "-o", "remount,noacl", disk.path()});
+    ASSERT_EQ(remount.exitCode, 0) << remount.err;
+    TempDir dir;
+    const std::string source = dir / "a.bin";
+    MakeSparseFile(source, kMinScrambleSize, {}, {});
+    ASSERT_EQ(chmod(source.c_str(), 0600), 0);
+    const Bytes list = OwnerAndUser1000MayWrite();
+    if (setxattr(source.c_str(), kAccessListAttribute, list.data(), list.size(), 0) != 0) {
+        GTEST_SKIP() << "no access control lists under " << dir.path();
+    }
+    struct stat st;
+    ASSERT_EQ(stat(source.c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 0777, 0660u);
+    const mode_t umaskBefore = umask(022);
+    const JobResult job =
+        RunJob(source, {.kind = kScramble, .overwrite = 0, .outputFolder = disk.path()});
+    umask(umaskBefore);
+    ASSERT_EQ(job.result, 1) << U8(job.text);
+    const std::string copy = disk / "a.bin.vnv";
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(AccessControlListOf(copy).empty());
 }
 
 }  // namespace
