@@ -28,11 +28,8 @@ Bytes AccessControlListOf(const std::string& path) {
 }
 
 Bytes OwnerAndUser1000MayWrite() {
-    return AccessControlList({{kAclOwner, 6},
-                              {kAclUser, 6, 1000},
-                              {kAclGroup, 0},
-                              {kAclMask, 6},
-                              {kAclOthers, 0}});
+    return AccessControlList(
+        {{kAclOwner, 6}, {kAclUser, 6, 1000}, {kAclGroup, 0}, {kAclMask, 6}, {kAclOthers, 0}});
 }
 
 }  // namespace varnok::test
