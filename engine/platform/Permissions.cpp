@@ -15,11 +15,11 @@ namespace varnok::platform {
 
 namespace {
 
+constexpr std::string_view kAccessList = "system.posix_acl_access";
+
 // The attributes that say who may do what with a file, and the user's own ones. Security
 // labels and the system's trusted attributes belong to the new file's own place.
-bool Copied(std::string_view name) {
-    return name.substr(0, 5) == "user." || name == "system.posix_acl_access";
-}
+bool Copied(std::string_view name) { return name.substr(0, 5) == "user." || name == kAccessList; }
 
 // Reads the names of the extended attributes of an open file.
 std::vector<std::string> AttributeNames(int fd) {
@@ -39,16 +39,25 @@ std::vector<std::string> AttributeNames(int fd) {
     return names;
 }
 
-void CopyAttributes(int from, int to) {
+// What became of the source's access control list.
+enum class AccessList { None, Kept, Lost };
+
+// Copies the attributes Copied names.
+AccessList CopyAttributes(int from, int to) {
+    AccessList list = AccessList::None;
     for (const std::string& name : AttributeNames(from)) {
         if (!Copied(name)) continue;
+        if (name == kAccessList) list = AccessList::Lost;
         const ssize_t size = fgetxattr(from, name.c_str(), nullptr, 0);
         if (size < 0) continue;
         std::vector<char> value(static_cast<size_t>(size));
         const ssize_t got = fgetxattr(from, name.c_str(), value.data(), value.size());
         if (got < 0) continue;
-        fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0);
+        const bool set =
+            fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(got), 0) == 0;
+        if (set && name == kAccessList) list = AccessList::Kept;
     }
+    return list;
 }
 
 mode_t ReadUmask() {
@@ -76,8 +85,17 @@ bool KeepPermissionsOf(const FileHandle& source, const FileHandle& copy) {
     if (!source.IsOpen() || !copy.IsOpen()) return detail::Fail(EBADF);
     struct stat st;
     if (fstat(source.fd(), &st) != 0) return detail::Fail(errno);
-    CopyAttributes(source.fd(), copy.fd());
-    const mode_t mode = st.st_mode & 0777 & ~CurrentUmask();
+    // Under an access control list the group bits are the list's mask, the most its named users
+    // and groups may do, and say nothing of what the file's group may do. A copy that has the
+    // source's list keeps its mask (the umask's group bits would take from them what the source
+    // gives them); a copy that could not take the list gives its group nothing.
+    const mode_t umaskBits = CurrentUmask();
+    mode_t mode = st.st_mode & 0777;
+    switch (CopyAttributes(source.fd(), copy.fd())) {
+        case AccessList::None: mode &= ~umaskBits; break;
+        case AccessList::Kept: mode &= ~(umaskBits & ~mode_t{S_IRWXG}); break;
+        case AccessList::Lost: mode &= ~(umaskBits | S_IRWXG); break;
+    }
     return fchmod(copy.fd(), mode) == 0 || detail::Fail(errno);
 }
 

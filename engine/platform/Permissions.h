@@ -3,7 +3,9 @@
 // by their owner alone (0600); once complete, before they take their name, they get the
 // source's permission bits under the process umask (never the set-user-ID, set-group-ID or
 // sticky bits), its access control list and its user extended attributes, where the file
-// system keeps them.
+// system keeps them. Under an access control list the group bits are the list's mask: where the
+// copy takes the source's list they are the source's (the umask applies to the owner's and
+// others' bits alone); where it cannot take the list, its group gets nothing.
 #pragma once
 
 #include <sys/types.h>

@@ -1,15 +1,18 @@
 // The permissions of what varnok-cli makes: a new file (a scrambled copy, a restored file,
 // beside the source or in another folder) takes the source's permission bits under the umask
-// and its user attributes; a file worked on in place keeps its own; a recovery record is never
-// readable by anyone but its owner. A folder its user may not write takes no in-place job, and
-// the job says so with the system's reason.
+// and its user attributes, and its access control list whole; a file worked on in place keeps
+// its own; a recovery record is never readable by anyone but its owner. A folder its user may
+// not write takes no in-place job, and the job says so with the system's reason.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "AccessControlList.h"
 #include "CliProcess.h"
 #include "EngineRunner.h"
 #include "OtherUser.h"
@@ -78,6 +81,41 @@ TEST(Permissions, NewFilesAreNoMoreOpenThanTheirSource) {
             ASSERT_EQ(std::remove((out + "/a.bin.vnv").c_str()), 0);
         }
     }
+}
+
+// Under an access control list the group bits of the mode are the list's mask: what named users
+// and groups may do at most. A new file keeps the source's list whole, its mask included; with
+// the umask's group bits laid on the mask, user 1000 below could only read its copy.
+TEST(Permissions, ANewFileKeepsTheSourcesAccessControlList) {
+    TempDir dir;
+    const std::string source = dir / "a.bin";
+    WriteFile(source, RandomBytes(kSmallest, 63));
+    ASSERT_EQ(chmod(source.c_str(), 0600), 0);
+    const Bytes list = OwnerAndUser1000MayWrite();
+    if (setxattr(source.c_str(), kAccessListAttribute, list.data(), list.size(), 0) != 0) {
+        GTEST_SKIP() << "no access control lists under " << dir.path();
+    }
+    ASSERT_EQ(ModeOf(source), 0660u);
+    const auto underUmask = [] { umask(022); };
+    const std::string out = dir / "out";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    for (const std::vector<std::string>& where : {std::vector<std::string>{"--same-folder"},
+                                                  std::vector<std::string>{"--output-dir", out}}) {
+        std::vector<std::string> args{"scramble"};
+        args.insert(args.end(), where.begin(), where.end());
+        args.push_back(source);
+        const CliRun run = RunCli(args, "", underUmask);
+        ASSERT_EQ(run.exitCode, 0) << where[0] << run.out << run.err;
+        const std::string copy = (where.size() == 1 ? dir.path() : out) + "/a.bin.vnv";
+        EXPECT_EQ(ModeOf(copy), 0660u) << where[0];
+        EXPECT_EQ(AccessControlListOf(copy), list) << where[0];
+    }
+    // The restored file takes the scrambled copy's list in turn.
+    ASSERT_EQ(std::remove(source.c_str()), 0);
+    const CliRun run = RunCli({"restore", "--same-folder", source + ".vnv"}, "", underUmask);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ModeOf(source), 0660u) << "restored";
+    EXPECT_EQ(AccessControlListOf(source), list) << "restored";
 }
 
 // Notes the permission bits of every side file the job creates.

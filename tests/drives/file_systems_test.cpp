@@ -3,24 +3,29 @@
 // user space (which cannot rename without replacing, refuse or split hard links, and make file
 // identities up at each mount), and FAT32 and exFAT by the kernel's own drivers where it has them
 // (tests/kernel-drives runs this suite in a virtual machine whose kernel does). Round trips of
-// every in-place and new-file job; a process killed at its writes and a move cut off after its name
-// was reserved, each leaving one name and the right bytes once the next job has run; recovery after
-// the drive was mounted again; a nearly full disk. They need root, loop devices and FUSE, and are
-// skipped otherwise.
+// every in-place and new-file job; a process killed at its writes and a move cut off after its
+// name was reserved, each leaving one name and the right bytes once the next job has run; a move
+// that never replaces a file, also one that appears while the move reserves its name; recovery
+// after the drive was mounted again; a nearly full disk, and on btrfs one with room for a job's
+// rewrite but not its rollback's; a copy of a file with an access control list onto a drive
+// without lists. They need root, loop devices and FUSE, and are skipped otherwise.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "AccessControlList.h"
 #include "CaseStep.h"
 #include "EngineRunner.h"
 #include "FaultyFiles.h"
@@ -29,6 +34,7 @@
 #include "Process.h"
 #include "SystemCallKill.h"
 #include "TestFiles.h"
+#include "format/MethodParams.h"
 #include "format/Trailer.h"
 #include "job/Messages.h"
 #include "job/Validation.h"
@@ -197,6 +203,44 @@ TEST_P(FileSystems, AMoveCutOffAfterItsReservationLeavesOneName) {
     Holds(Before(), "a reservation beside an interrupted job");
 }
 
+// A move never replaces a file under its target name: one that was there before, nor one that
+// appears between the check that the name is free and the create of its reservation (the
+// drivers in user space move over reservations). Created without O_EXCL, the reservation would
+// open that file and write its line over the file's first bytes.
+TEST_P(FileSystems, AMoveNeverReplacesAFileThereOrAppearingMeanwhile) {
+    const Bytes moved = RandomBytes(3000, 1);
+    const Bytes theirs = RandomBytes(3000, 2);
+    const auto move = [this] {
+        const platform::Folder folder = platform::OpenFolder(U16(Folder() + "/"));
+        return platform::MoveNoReplace(folder, u"a", u"b") ? 0 : platform::LastError();
+    };
+    const auto expectBoth = [&](const std::string& what) {
+        std::vector<std::string> names = FileNames(Folder());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "b"})) << what;
+        EXPECT_TRUE(ReadFile(In("a")) == moved) << what;
+        EXPECT_TRUE(ReadFile(In("b")) == theirs) << what;
+    };
+
+    ReplaceFolder(Folder(), {{"a", &moved}, {"b", &theirs}});
+    EXPECT_EQ(move(), EEXIST);
+    expectBoth("a file there before");
+
+    ReplaceFolder(Folder(), {{"a", &moved}});
+    const StoppedAtCall stopped =
+        RunStoppedAtCall(move, {CallKind::Create, "b"}, [&] { WriteFile(In("b"), theirs); });
+    if (!Reserves()) {
+        // The kernel's drivers rename without replacing: the move creates nothing.
+        EXPECT_FALSE(stopped.reached);
+        EXPECT_EQ(stopped.exitCode, 0);
+        EXPECT_EQ(FileNames(Folder()), std::vector<std::string>{"b"});
+        return;
+    }
+    ASSERT_TRUE(stopped.reached) << "the move made no reservation";
+    EXPECT_EQ(stopped.exitCode, EEXIST);
+    expectBoth("a file appearing before the reservation's create");
+}
+
 // A reservation is created and then written: a kill between the two leaves an empty file under
 // the name, which the next job must tell from a file of the user's and clear.
 TEST_P(FileSystems, AKillBetweenAReservationsCreateAndItsLineLeavesOneName) {
@@ -296,22 +340,45 @@ TEST_P(FileSystems, AnOutputNameTooLongForTheDriveIsRefusedUpFront) {
     ASSERT_EQ(chdir(outside.c_str()), 0);
 }
 
+// Some drivers in user space (exfat-fuse) hand out a file's identity in the order names are
+// looked up after a mount: with other names looked up first, the file has another identity than
+// its record holds, and is found by its names, its size and its bytes.
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
+    const std::string others = *disk / "others";
+    ASSERT_EQ(mkdir(others.c_str(), 0755), 0);
+    for (const std::string& name : {"1", "2", "3"}) WriteFile(others + "/" + name, Bytes(1, 1));
     for (const std::string& name :
          Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"}, {"Method3Scramble"})) {
-        Use(name);
-        ReplaceFolder(Folder(), Before());
-        // The job's last write fails, and every one after it, so it cannot roll back.
-        FaultyFiles counting;
-        ASSERT_EQ(Job(&counting).result, 1) << name;
-        ReplaceFolder(Folder(), Before());
-        FaultyFiles failing(
-            Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio, true});
-        ASSERT_EQ(Job(&failing).result, 0) << name;
-        ASSERT_TRUE(disk->Remount()) << disk->why();
-        const JobResult next = NextJob();
-        EXPECT_EQ(next.text, msg::kRecoveryRolledBack) << name;
-        Holds(Before(), name);
+        // FAT, slow, runs the harder case alone: the file comes back under another identity.
+        for (const bool othersFirst :
+             Slow() ? std::vector<bool>{true} : std::vector<bool>{false, true}) {
+            const std::string what = name + (othersFirst ? ", other names looked up first" : "");
+            Use(name);
+            ReplaceFolder(Folder(), Before());
+            // The job's last write fails, and every one after it, so it cannot roll back.
+            FaultyFiles counting;
+            ASSERT_EQ(Job(&counting).result, 1) << what;
+            ReplaceFolder(Folder(), Before());
+            FaultyFiles failing(
+                Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio, true});
+            ASSERT_EQ(Job(&failing).result, 0) << what;
+            struct stat job;
+            ASSERT_EQ(stat(In(scenario.workName).c_str(), &job), 0) << what;
+            ASSERT_TRUE(disk->Remount()) << disk->why();
+            if (othersFirst) {
+                for (const std::string& other : FileNames(others)) {
+                    struct stat st;
+                    ASSERT_EQ(stat((others + "/" + other).c_str(), &st), 0) << what;
+                }
+                struct stat now;
+                ASSERT_EQ(stat(In(scenario.workName).c_str(), &now), 0) << what;
+                // The driver these cases are for: the file is known by another identity now.
+                if (GetParam() == "exfat") EXPECT_NE(now.st_ino, job.st_ino) << what;
+            }
+            const JobResult next = NextJob();
+            EXPECT_EQ(next.text, msg::kRecoveryRolledBack) << what << ": " << U8(next.text);
+            Holds(Before(), what);
+        }
     }
 }
 
@@ -339,6 +406,90 @@ TEST_P(FileSystems, ANearlyFullDiskNeverLeavesAFileAltered) {
             disk->RemoveFiller();
         }
     }
+}
+
+// Where the file system copies on write (btrfs), every block a job rewrites takes new space, and
+// a rollback's rewrite of the same blocks takes as much again before the first copies are
+// freed. A job with room for its own rewrite but not for a rollback's is refused before it
+// writes anything: it could not be undone once begun. With room for both it runs.
+TEST(CopyOnWriteDrive, AJobWithRoomForItsRewriteButNotForARollbackIsRefusedBeforeWriting) {
+    LoopFileSystem disk("btrfs", 512);
+    if (!disk.usable()) GTEST_SKIP() << "no btrfs image here: " << disk.why();
+    const std::string folder = disk / "d";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string work = folder + "/a.bin";
+    // Eight end blocks at each end: 164 MB rewritten, in a sparse file of 8.3 GB.
+    constexpr uint64_t kSize = 8'300'000'000;
+    const uint64_t rewritten = 2 * static_cast<uint64_t>(EndBlocksFor(kSize)) * kMethod3BlockLength;
+    // What the file system keeps of its own as it writes, and the record, fit in this.
+    constexpr uint64_t kBookkeeping = uint64_t{16} << 20;
+    const Bytes head = RandomBytes(4096, 91);
+    const Bytes tail = RandomBytes(4096, 92);
+    struct Case {
+        const char* what;
+        uint64_t free;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"room for one rewrite and a half", rewritten + rewritten / 2 + kBookkeeping, false},
+        {"room for two rewrites", 2 * rewritten + 4 * kBookkeeping, true},
+    };
+    for (const Case& c : cases) {
+        disk.RemoveFiller();
+        std::remove(work.c_str());
+        std::remove((work + ".vnv").c_str());
+        MakeSparseFile(work, kSize, head, tail);
+        disk.LeaveFree(c.free);
+        FaultyFiles counting;
+        const JobResult job = RunJob(work, {.kind = kScramble, .files = &counting});
+        const std::string what = std::string(c.what) + " (" + std::to_string(disk.Free() >> 20) +
+                                 " MiB free after): " + U8(job.text);
+        if (c.runs) {
+            EXPECT_EQ(job.result, 1) << what;
+            EXPECT_EQ(FileNames(folder), std::vector<std::string>{"a.bin.vnv"}) << what;
+            continue;
+        }
+        EXPECT_EQ(job.result, 0) << what;
+        EXPECT_EQ(job.ioError, ENOSPC) << what;
+        EXPECT_EQ(counting.Count(OpKind::Write), 0u) << what;
+        EXPECT_EQ(FileNames(folder), std::vector<std::string>{"a.bin"}) << what;
+        struct stat st;
+        ASSERT_EQ(stat(work.c_str(), &st), 0) << what;
+        EXPECT_EQ(static_cast<uint64_t>(st.st_size), kSize) << what;
+        EXPECT_TRUE(ReadAt(work, 0, head.size()) == head) << what;
+        EXPECT_TRUE(ReadAt(work, kSize - tail.size(), tail.size()) == tail) << what;
+    }
+}
+
+// Under an access control list the group bits of a file's mode are the list's mask, not what
+// its group may do. A copy of such a file onto a drive that keeps modes but no lists (btrfs
+// mounted without them) gives its group nothing: 0600 with user 1000 allowed to read and write
+// is shown as 0660, and the copy must not become 0640, readable by a group the source kept out.
+TEST(DriveWithoutAccessLists, ACopyOfAFileWithAListIsNoMoreOpenThanItsSource) {
+    LoopFileSystem disk("btrfs", 512);
+    if (!disk.usable()) GTEST_SKIP() << "no btrfs image here: " << disk.why();
+    const ProcessRun remount = RunProcess({"mount", "-o", "remount,noacl", disk.path()});
+    ASSERT_EQ(remount.exitCode, 0) << remount.err;
+    TempDir dir;
+    const std::string source = dir / "a.bin";
+    MakeSparseFile(source, kMinScrambleSize, {}, {});
+    ASSERT_EQ(chmod(source.c_str(), 0600), 0);
+    const Bytes list = OwnerAndUser1000MayWrite();
+    if (setxattr(source.c_str(), kAccessListAttribute, list.data(), list.size(), 0) != 0) {
+        GTEST_SKIP() << "no access control lists under " << dir.path();
+    }
+    struct stat st;
+    ASSERT_EQ(stat(source.c_str(), &st), 0);
+    ASSERT_EQ(st.st_mode & 0777, 0660u);
+    const mode_t umaskBefore = umask(022);
+    const JobResult job =
+        RunJob(source, {.kind = kScramble, .overwrite = 0, .outputFolder = disk.path()});
+    umask(umaskBefore);
+    ASSERT_EQ(job.result, 1) << U8(job.text);
+    const std::string copy = disk / "a.bin.vnv";
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(AccessControlListOf(copy).empty());
 }
 
 }  // namespace

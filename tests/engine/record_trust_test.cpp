@@ -20,6 +20,7 @@
 #include "InPlaceScenarios.h"
 #include "TestFiles.h"
 #include "job/Messages.h"
+#include "platform/FileSystem.h"
 #include "recovery/InPlacePlan.h"
 #include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
@@ -41,6 +42,43 @@ Bytes Rewritten(const Bytes& record, const std::function<void(RecoveryRecord&)>&
     out.insert(out.end(), record.begin() + static_cast<std::ptrdiff_t>(length), record.end());
     return out;
 }
+
+// The system's file services, with another program racing every look-up of a side file of a
+// chosen name: just before each look-up it puts back what the user wrote (`restore`), just
+// before each opening it swaps in something else (`swap`).
+class SwapsBeforeOpening : public platform::SystemFileSystem {
+public:
+    SwapsBeforeOpening(std::u16string name, std::function<void()> restore,
+                       std::function<void()> swap)
+        : name_(std::move(name)), restore_(std::move(restore)), swap_(std::move(swap)) {}
+
+    int Swaps() const { return swaps_; }
+
+    bool LookUp(const platform::Folder& folder, const std::u16string& name, bool follow,
+                platform::NameInfo& info) override {
+        if (name == name_ && swapped_) {
+            restore_();
+            swapped_ = false;
+        }
+        return SystemFileSystem::LookUp(folder, name, follow, info);
+    }
+    platform::FileHandle OpenSideFile(const platform::Folder& folder,
+                                      const std::u16string& name) override {
+        if (name == name_ && !swapped_) {
+            swap_();
+            swapped_ = true;
+            ++swaps_;
+        }
+        return SystemFileSystem::OpenSideFile(folder, name);
+    }
+
+private:
+    const std::u16string name_;
+    const std::function<void()> restore_;
+    const std::function<void()> swap_;
+    bool swapped_ = false;
+    int swaps_ = 0;
+};
 
 // A file left in the middle of an in-place scramble (every write from the thirtieth on failed,
 // so the job could not roll back), with its record beside it: a record a recovery acts on.
@@ -145,6 +183,48 @@ TEST_F(PlantedRecords, ARecordOthersCouldHaveWrittenIsLeftAlone) {
     EXPECT_EQ(ReadFile(Work()), scenario.before);
 }
 
+// What the job opens is judged, not only what its look-up saw: a record that is the user's own
+// at each look-up and another user's, or one with a second name, at each opening is left alone.
+TEST_F(PlantedRecords, ARecordSwappedBetweenItsLookUpAndItsOpeningIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::function<void()> restore;
+        std::function<void()> swap;
+        const char16_t* reason;
+        bool asRoot = false;  // only root can give a file to another user
+    };
+    const std::string elsewhere = dir / "elsewhere";
+    // The same bytes put in place under the record's name, owned by `owner`.
+    const auto putInPlace = [&](uid_t owner) {
+        WriteFile(elsewhere, record);
+        ASSERT_EQ(chmod(elsewhere.c_str(), 0600), 0);
+        ASSERT_EQ(chown(elsewhere.c_str(), owner, owner), 0);
+        ASSERT_EQ(rename(elsewhere.c_str(), Record().c_str()), 0);
+    };
+    const Case cases[] = {
+        {"another user's", [&] { putInPlace(geteuid()); }, [&] { putInPlace(4242); },
+         msg::kSideFileOtherOwner, true},
+        {"one with a second name", [&] { std::remove(elsewhere.c_str()); },
+         [&] { ASSERT_EQ(link(Record().c_str(), elsewhere.c_str()), 0); }, msg::kSideFileManyNames},
+    };
+    for (const Case& c : cases) {
+        if (c.asRoot && geteuid() != 0) continue;
+        WriteFile(Record(), record);
+        ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
+        SwapsBeforeOpening swapping(RecordName(U16(scenario.workName)), c.restore, c.swap);
+        const JobResult recovered = RunRecover(Work(), JobWith(kScramble, &swapping));
+        ASSERT_GT(swapping.Swaps(), 0) << c.what << ": the record was never opened";
+        EXPECT_EQ(recovered.result, 1) << c.what;
+        EXPECT_EQ(recovered.text, msg::kRecoveryNone) << c.what << ": " << U8(recovered.text);
+        EXPECT_EQ(recovered.notes, NoteOn(Record(), c.reason)) << c.what;
+        EXPECT_TRUE(ReadFile(Work()) == middle) << c.what;
+        EXPECT_TRUE(Exists(Record()) && ReadFile(Record()) == record) << c.what;
+        WriteFile(Work(), middle);
+        std::remove(Record().c_str());
+        std::remove(elsewhere.c_str());
+    }
+}
+
 TEST_F(PlantedRecords, RootActsOnTheRecordOfTheFilesOwnerOnly) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can give files to other users";
     // A user's file with that user's record: root finishes the user's interrupted job.
@@ -196,6 +276,43 @@ TEST_F(PlantedRecords, ARecordOfNoJobThisProgramRunsIsLeftAlone) {
             scenario.password));
     ExpectLeftAlone(msg::kSideFileNotARecord, "a trailer that carries another checksum");
     ExpectRolledBackWith(record);
+}
+
+// Where a run holds two regions or more, its step says where the next one lies: a record whose
+// runs start and count as the job's but step otherwise would make a recovery write where the job
+// never wrote. An in-place restore of method 1 rewrites one block in each stride, three here.
+TEST_F(PlantedRecords, ARecordWhoseRegionsDifferFromTheJobsOnlyInTheirStepIsLeftAlone) {
+    scenario = MakeInPlaceScenario("Method1Restore");
+    WriteFile(Work(), scenario.before);
+    FaultyFiles counting;
+    ASSERT_EQ(RunJob(Work(), JobWith(scenario.kind, &counting)).result, 1);
+    // Its last write fails, and every one after it, so that it cannot roll back.
+    WriteFile(Work(), scenario.before);
+    FaultyFiles failing(Fault{OpKind::Write, counting.Count(OpKind::Write), FaultMode::Eio, true});
+    ASSERT_EQ(RunJob(Work(), JobWith(scenario.kind, &failing)).result, 0);
+    ASSERT_EQ(chmod(Record().c_str(), 0600), 0);
+    const Bytes own = ReadFile(Record());
+    RecoveryRecord decoded;
+    size_t length = 0;
+    ASSERT_TRUE(DecodeRecordHeader(own.data(), own.size(), decoded, length));
+    ASSERT_EQ(decoded.runs.size(), 1u);
+    ASSERT_GE(decoded.runs[0].count, 2u);
+    for (const int64_t change : {int64_t{-512}, int64_t{512}, int64_t{4096}}) {
+        const std::string what = "a step " + std::to_string(change) + " bytes longer";
+        WriteFile(Record(), Rewritten(
+                                own,
+                                [&](RecoveryRecord& r) {
+                                    r.runs[0].step += static_cast<uint64_t>(change);
+                                    CountUnits(r, r.unitCount);
+                                },
+                                scenario.password));
+        const auto before = Snapshot(dir.path());
+        const JobResult recovered = RunRecover(Work(), JobWith(scenario.kind));
+        EXPECT_EQ(recovered.text, msg::kRecoveryNone) << what << ": " << U8(recovered.text);
+        EXPECT_EQ(recovered.notes, NoteOn(Record(), msg::kSideFileNotARecord)) << what;
+        EXPECT_TRUE(Snapshot(dir.path()) == before) << what;
+    }
+    ExpectRolledBackWith(own);
 }
 
 // A record is acted on only when the job's password made it: its tag binds it to the job, so

@@ -1,5 +1,6 @@
 #include "SystemCallKill.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -60,8 +61,48 @@ bool IsAt(pid_t tid, const KillAtCall& at) {
                    LastComponent(OpenFilePath(tid, info.entry.args[0])) == at.name;
         case CallKind::Remove:
             return nr == SYS_unlinkat && LastComponent(TextAt(tid, info.entry.args[1])) == at.name;
+        case CallKind::Create:
+            return nr == SYS_openat && (info.entry.args[2] & O_CREAT) != 0 &&
+                   LastComponent(TextAt(tid, info.entry.args[1])) == at.name;
     }
     return false;
+}
+
+// Follows `child`, traced and stopped at its start, to its end; `onReach` runs at the entry of
+// its first call of `at`. The status of the child's end, or -1.
+int TraceToEnd(pid_t child, const KillAtCall& at, const std::function<void()>& onReach,
+               bool& reached) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr,
+           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE);
+    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+    for (;;) {
+        const pid_t tid = waitpid(-1, &status, __WALL);
+        if (tid < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            if (tid != child) continue;
+            return status;
+        }
+        if (!WIFSTOPPED(status)) continue;
+        const int signal = WSTOPSIG(status);
+        int deliver = 0;
+        if (signal == (SIGTRAP | 0x80)) {
+            if (!reached && IsAt(tid, at)) {
+                reached = true;
+                onReach();
+            }
+        } else if ((status >> 16) == 0 && signal != SIGSTOP && signal != SIGTRAP) {
+            // The process's own signals go on; the stops tracing makes (a new thread's first
+            // stop, the events) do not.
+            deliver = signal;
+        }
+        ptrace(PTRACE_SYSCALL, tid, nullptr,
+               reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
+    }
 }
 
 }  // namespace
@@ -82,39 +123,26 @@ KilledAtCall RunKilledAtCall(const std::string& killChild, int32_t kind, const s
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
     // Stopped after the exec.
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return result;
-    ptrace(PTRACE_SETOPTIONS, child, nullptr,
-           PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACECLONE);
-    ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
-    for (;;) {
-        const pid_t tid = waitpid(-1, &status, __WALL);
-        if (tid < 0) {
-            if (errno == EINTR) continue;
-            return result;
-        }
-        if (WIFEXITED(status) || WIFSIGNALED(status)) {
-            if (tid != child) continue;
-            result.status = status;
-            return result;
-        }
-        if (!WIFSTOPPED(status)) continue;
-        const int signal = WSTOPSIG(status);
-        int deliver = 0;
-        if (signal == (SIGTRAP | 0x80)) {
-            if (!result.reached && IsAt(tid, at)) {
-                result.reached = true;
-                kill(child, SIGKILL);
-            }
-        } else if ((status >> 16) == 0 && signal != SIGSTOP && signal != SIGTRAP) {
-            // The process's own signals go on; the stops tracing makes (a new thread's first
-            // stop, the events) do not.
-            deliver = signal;
-        }
-        ptrace(PTRACE_SYSCALL, tid, nullptr,
-               reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
+    const int status = TraceToEnd(
+        child, at, [child] { kill(child, SIGKILL); }, result.reached);
+    result.status = status;
+    return result;
+}
+
+StoppedAtCall RunStoppedAtCall(const std::function<int()>& body, const KillAtCall& at,
+                               const std::function<void()>& meanwhile) {
+    StoppedAtCall result;
+    const pid_t child = fork();
+    if (child < 0) return result;
+    if (child == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        _exit(body());
     }
+    const int status = TraceToEnd(child, at, meanwhile, result.reached);
+    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
 }
 
 }  // namespace varnok::test
