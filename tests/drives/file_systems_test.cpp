@@ -346,7 +346,7 @@ TEST_P(FileSystems, AnOutputNameTooLongForTheDriveIsRefusedUpFront) {
 TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
     const std::string others = *disk / "others";
     ASSERT_EQ(mkdir(others.c_str(), 0755), 0);
-    for (const std::string& name : {"1", "2", "3"}) WriteFile(others + "/" + name, Bytes(1, 1));
+    for (const char* name : {"1", "2", "3"}) WriteFile(others + "/" + name, Bytes(1, 1));
     for (const std::string& name :
          Scenarios({"Method3Scramble", "Method3Restore", "Method1Restore"}, {"Method3Scramble"})) {
         // FAT, slow, runs the harder case alone: the file comes back under another identity.
@@ -373,7 +373,9 @@ TEST_P(FileSystems, AnInterruptedJobIsRecoveredAfterTheDriveIsMountedAgain) {
                 struct stat now;
                 ASSERT_EQ(stat(In(scenario.workName).c_str(), &now), 0) << what;
                 // The driver these cases are for: the file is known by another identity now.
-                if (GetParam() == "exfat") EXPECT_NE(now.st_ino, job.st_ino) << what;
+                if (GetParam() == "exfat") {
+                    EXPECT_NE(now.st_ino, job.st_ino) << what;
+                }
             }
             const JobResult next = NextJob();
             EXPECT_EQ(next.text, msg::kRecoveryRolledBack) << what << ": " << U8(next.text);
