@@ -62,7 +62,7 @@ CMiniDlg::CMiniDlg(std::string path, int32_t kind, MessageBoxes& boxes, QWidget*
 }
 
 void CMiniDlg::PlaceInSlot(int slot) {
-    // Centred on the screen (the template's origin would put it under a panel), and moved by
+    // Centred on the screen (its top-left corner may lie under a panel), and moved by
     // two lines of text per slot: enough for the caption of the message box centred on the
     // window below it to show.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,4 +1,4 @@
-// The progress window of "/encrypt FILE" and "/decrypt FILE" (template 143): a borderless bar
+// The progress window of "/encrypt FILE" and "/decrypt FILE": a borderless bar
 // of 220 x 6 dialog units that runs the one job on a worker thread at the lowest priority,
 // shows the job's failure text in a message box, and closes itself one second after the job.
 // Escape is swallowed; Enter and closing do nothing while the job runs, so the job is never cut.

@@ -59,7 +59,7 @@ constexpr int kPasswordLimit = static_cast<int>(kPasswordField) - 1;
 
 enum class Kind { GroupBox, Radio, Button, Label, Password, Output, Progress, List, Counter };
 
-// A control of the template: its id, kind, text, accessible name and rectangle in dialog units.
+// A control of the main window's layout: its id, kind, text, accessible name and rectangle in dialog units.
 // Controls that show a text are spoken by that text, which follows it when it changes (닫기
 // reads 중지 during a batch); only controls without one get a name.
 struct ControlRow {
@@ -72,7 +72,7 @@ struct ControlRow {
 
 // In the order of creation. The group box's radio buttons become its children.
 constexpr ControlRow kControls[] = {
-    // The job-kind frame ends before 시작 (the template's 228 units ran it behind the button).
+    // The job-kind frame ends at 296, before 시작 at 299, so it never runs behind the button.
     {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 164, 30}},
     {"1002", Kind::Radio, u"변조하기", {}, {138, 18, 48, 10}},
     {"1003", Kind::Radio, u"복원하기", {}, {192, 18, 48, 10}},
@@ -94,7 +94,7 @@ constexpr ControlRow kControls[] = {
     {"57672", Kind::Button, u"성공한 것만", {}, {270, 42, 46, 11}},
     {"-1", Kind::Label, u"목록 삭제", {}, {228, 42, 36, 8}},
     // Spoken as what it shows ("3 / 10"). Its box reaches to 2 units before the progress bar
-    // (the template's 30 cut "111 / 500"), and a longer text is drawn smaller, never cut.
+    // (30 units would cut "111 / 500"), and a longer text is drawn smaller, never cut.
     {"1020", Kind::Counter, u"123/123", {}, {6, 276, 34, 8}},
 };
 
@@ -196,7 +196,7 @@ void CVarnokDlg::CreateControls() {
     m_btnRemoveSucceeded->setAccessibleDescription(QStringLiteral("목록 삭제"));
     m_staticCounter->setAccessibleDescription(QStringLiteral("진행 파일"));
 
-    // The template's order, each radio group reached by Tab at its checked button and walked
+    // The Tab order, each radio group reached by Tab at its checked button and walked
     // with the arrow keys: the password, the job kind, the output folder and its options, Start,
     // Close, Help, the list and its two removal buttons.
     QWidget* const tabOrder[] = {

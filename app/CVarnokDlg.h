@@ -1,4 +1,4 @@
-// The main window (template 102, "Varnok"): the password, the job kind, the work-file list, the
+// The main window ("Varnok"): the password, the job kind, the work-file list, the
 // output options and folder, Start and Close/Stop, the progress bar and the counter, and help.
 //
 // Start checks the user's choices (a scramble with a typed password asks for it once more and

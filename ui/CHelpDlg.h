@@ -1,4 +1,4 @@
-// The help window (template 129, "Varnok 도움말"): the help text in an editable multi-line box
+// The help window ("Varnok 도움말"): the help text in an editable multi-line box
 // and "확인". "확인", the close box and Escape close it; Enter closes it through "확인". Edits
 // are not kept: each opening shows the full text again.
 #pragma once

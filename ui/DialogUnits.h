@@ -1,5 +1,5 @@
-// Dialog-unit layout: the windows are laid out in the same units as the dialog templates they
-// were designed in. A horizontal dialog unit is a quarter of the dialog font's average
+// Dialog-unit layout: every window's controls are given in dialog units (their template
+// rectangles) and placed in pixels from them. A horizontal dialog unit is a quarter of the dialog font's average
 // character width, a vertical one an eighth of its height; the base units come from the real
 // font, so the windows keep their proportions with any font size or screen scale.
 #pragma once
@@ -16,7 +16,7 @@ namespace varnok {
 // from fonts-nanum), with other Korean faces behind it in case it is missing.
 QFont DialogFont(int pointSize);
 
-// The point sizes the templates ask for: the main window's Korean shell font at 9 points, the
+// The point sizes the layouts are made for: the main window's Korean shell font at 9 points, the
 // help and progress windows' shell font at 8.
 inline constexpr int kMainDialogPointSize = 9;
 inline constexpr int kSmallDialogPointSize = 8;
@@ -37,7 +37,8 @@ public:
     int BaseX() const { return m_nBaseX; }
     int BaseY() const { return m_nBaseY; }
 
-    // One coordinate or length at a time, each rounded on its own as the templates are.
+    // One coordinate or length at a time, each rounded on its own: a width is not the
+    // difference of two rounded edges.
     int X(int dialogUnits) const { return MulDiv(dialogUnits, m_nBaseX, 4); }
     int Y(int dialogUnits) const { return MulDiv(dialogUnits, m_nBaseY, 8); }
 

@@ -1,7 +1,7 @@
 // The password field (control 1010): a masked line edit of at most `maxLength` characters that
 // takes no drops. A file dragged onto it by mistake would otherwise put its URL into the field,
 // unseen behind the mask, and the next batch would run with that text as its password; a drag
-// over it now goes to the window, which takes none either.
+// over it goes to the window instead, which takes none either.
 #pragma once
 
 #include <QLineEdit>

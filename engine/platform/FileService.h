@@ -1,6 +1,6 @@
-// The file services the engine works through: a thin POSIX layer that behaves like the
-// handle-based services the engine was designed around (attributes, size look-up, opens with
-// sharing, 64-bit seeks, reads and writes, setting the end of a file, moves, a short wait).
+// The file services the engine works through: a thin POSIX layer of handle-based services
+// (attributes, size look-up, opens with sharing, 64-bit seeks, reads and writes, setting the
+// end of a file, moves, a short wait).
 //
 // Every operation that fails leaves the system error code (errno) where LastError() finds it,
 // as the engine's "(%d)" messages show that code.

@@ -141,8 +141,9 @@ Reservation JudgeLine(const std::string& line) {
     // Cut short: its writer is gone.
     if (!(fields >> boot >> pid >> started)) return Reservation::Stale;
     if (boot != BootId()) return Reservation::Stale;
-    // The process id means something only in its own PID namespace. A line without one was
-    // written by an earlier release and is judged here, as it always was.
+    // The process id means something only in its own PID namespace. A line without one (lines
+    // of earlier releases, or of a process that could not read its namespace) is judged by its
+    // boot, process id and start time alone.
     if (fields >> pidNamespace && pidNamespace != OwnPidNamespace()) {
         return Reservation::Unjudgeable;
     }
