@@ -19,8 +19,9 @@ namespace {
 
 thread_local int t_lastError = 0;
 
-// Takes a whole-file lock owned by the open file description. File systems that cannot lock
-// are used without the lock; only a real conflict fails the open.
+// Takes a whole-file lock owned by the open file description (FileService.h says why). Only a
+// conflict (EAGAIN or EACCES) fails, as EAGAIN; any other failure means the file system cannot
+// lock, and the file is used without the lock rather than refused.
 bool LockWholeFile(int fd, bool exclusive) {
     struct flock lock = {};
     lock.l_type = exclusive ? F_WRLCK : F_RDLCK;

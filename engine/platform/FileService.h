@@ -5,10 +5,23 @@
 // Every operation that fails leaves the system error code (errno) where LastError() finds it,
 // as the engine's "(%d)" messages show that code.
 //
-// Sharing between processes is emulated with open-file-description locks on the whole file: an
-// open that only reads takes a shared lock, an open that writes or a create takes an exclusive
-// one. A conflicting lock makes the open fail with EAGAIN, so two Varnok processes never work on
-// the same file at once (the engine's open retries then report it).
+// Sharing between processes is emulated with open-file-description locks (F_OFD_SETLK) on the
+// whole file: an open that only reads takes a shared lock, an open that writes or a create takes
+// an exclusive one. A conflicting lock makes the open fail with EAGAIN, so two Varnok processes
+// never work on the same file at once (the engine's open retries then report it).
+//
+// Why open-file-description locks and not the classic per-process record locks (F_SETLK): a
+// classic lock belongs to the process, so a second open of the same file in the same process
+// would not conflict with it, and closing any descriptor of the file (a Reopen's, a check
+// pass's) would drop every lock the process holds on it. An open-file-description lock belongs
+// to the one open: it conflicts with every other open, in this process too (so an in-place job
+// makes its exclusive lock shared, ChangeLock, before its own check pass opens the file), and
+// it lasts until that open is closed.
+//
+// Where the file system cannot lock (the lock call fails with anything but a conflict, EAGAIN
+// or EACCES), the file is opened and used without the lock and ChangeLock reports success:
+// there nothing keeps a second Varnok process out, and a file is guarded only by the checks
+// a job makes against any other program (InPlaceJob.h).
 //
 // Only regular files are ever opened: a FIFO, a socket or a device could make a read or an open
 // block for ever, or never end. Opens do not wait on such an object, and every operation that
