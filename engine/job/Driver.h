@@ -39,14 +39,14 @@ namespace varnok {
 //          PlaceOutput replaces by the output's name once the pass is through.
 //      A check job ends here with its text.
 //   2. Between the passes: a scramble in place is sealed (InPlaceJob::Seal, step 3: synced and
-//      moved to its new name, held by this job); after a scramble to a new output the check
-//      reads the new output, in its folder.
+//      its lock made shared, still under its old name and held by this job); after a scramble
+//      to a new output the check reads the new output, in its folder.
 //   3. Second pass, option.kind check (after a scramble) or restore.
 //        restore [in place]: InPlaceJob::Begin takes the draft over (or reads the blocks
 //          itself), then the method rewrites the blocks (step 2).
 //        restore [new output]: as the scramble's new output above.
-//   4. [in place] InPlaceJob::Commit (step 4: a restore's end bytes cut off and, for method 3,
-//      its name moved back; the record removed). The success text is set.
+//   4. [in place] InPlaceJob::Commit (step 4: a restore's end bytes cut off; the file moved to
+//      its name after the job, when that differs; the record removed). The success text is set.
 //   Any failure after step 0 (JobFailed): an in-place job rolls back (InPlaceJob::Abort) and
 //   a new output is removed (DiscardOutput): the file is left as it was before the job.
 int ProcessFile(CEncDec& engine, EncDecWork& work);

@@ -28,6 +28,30 @@
 //
 // A failure after step 1 rolls the file back at once (Abort), by the same walk a later
 // recovery makes (RecoveryWalk.h); when that fails too, the record stays for the next job.
+//
+// What the promise rests on (tests/support/CrashStates.h rebuilds every state these allow):
+//   - A sync reaches the device: once fdatasync of a file returns, its data and size are
+//     there; once fsync of a folder returns, its names are. A file's sync does nothing for its
+//     name, nor one folder's sync for another's, so every move is followed by a sync of the
+//     moved file (FAT writes its size into the new name's entry only then) and of the folder.
+//   - A 512-byte unit on the file's own 512-byte boundaries is written whole: after a crash it
+//     holds its bytes from before a write or after it, never a mix (UnitChecksums.h). Writes
+//     after the last sync may reach the device in any order, any subset of units.
+//   - One file's size changes reach the device in the order made. (Not assumed: that a cut's
+//     zeroing of the rest of the new last block arrives after the new size; either is recovered.)
+//   - A name change (create, move, remove) reaches the device whole, and those of one name in
+//     order: a move leaves the file under one name, never both or neither. Moves never
+//     replace (renameat2 RENAME_NOREPLACE, or a rename over a reservation, NameReservation.h).
+//   - A file keeps its identity (inode number) when it moves; where the file system makes
+//     identities up at each mount, a recovery finds the file by name, size and bytes.
+//   - A later recovery is given the job's password: the record holds no key stream, and a
+//     unit's state is told by comparing its recorded checksum with that of its bytes or of its
+//     bytes XOR the chain (RecoveryWalk.h); 64 bits, so a wrong key stream or damage fails.
+//   - The file's lock keeps other Varnok processes out where the file system can lock
+//     (FileService.h); other programs are not kept out, only caught by the checks above.
+//   - Rewriting bytes already in the file takes no new space, except where the file system
+//     copies on write: there the job starts only with room for itself and a rollback
+//     (SpaceForCopyOnWrite). The trailer's space is reserved in step 1.
 #pragma once
 
 #include <memory>
