@@ -59,9 +59,9 @@ constexpr int kPasswordLimit = static_cast<int>(kPasswordField) - 1;
 
 enum class Kind { GroupBox, Radio, Button, Label, Password, Output, Progress, List, Counter };
 
-// A control of the main window's layout: its id, kind, text, accessible name and rectangle in dialog units.
-// Controls that show a text are spoken by that text, which follows it when it changes (닫기
-// reads 중지 during a batch); only controls without one get a name.
+// A control of the main window's layout: its id, kind, text, accessible name and rectangle in
+// dialog units. Controls that show a text are spoken by that text, which follows it when it changes
+// (닫기 reads 중지 during a batch); only controls without one get a name.
 struct ControlRow {
     const char* id;
     Kind kind;

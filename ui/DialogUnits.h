@@ -1,7 +1,7 @@
 // Dialog-unit layout: every window's controls are given in dialog units (their template
-// rectangles) and placed in pixels from them. A horizontal dialog unit is a quarter of the dialog font's average
-// character width, a vertical one an eighth of its height; the base units come from the real
-// font, so the windows keep their proportions with any font size or screen scale.
+// rectangles) and placed in pixels from them. A horizontal dialog unit is a quarter of the dialog
+// font's average character width, a vertical one an eighth of its height; the base units come from
+// the real font, so the windows keep their proportions with any font size or screen scale.
 #pragma once
 
 #include <QFont>
