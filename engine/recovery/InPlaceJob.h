@@ -29,7 +29,8 @@
 // A failure after step 1 rolls the file back at once (Abort), by the same walk a later
 // recovery makes (RecoveryWalk.h); when that fails too, the record stays for the next job.
 //
-// What the promise rests on (tests/support/CrashStates.h rebuilds every state these allow):
+// What the promise rests on (the first four are the crash model the tests rebuild states from,
+// tests/support/CrashStates.h):
 //   - A sync reaches the device: once fdatasync of a file returns, its data and size are
 //     there; once fsync of a folder returns, its names are. A file's sync does nothing for its
 //     name, nor one folder's sync for another's, so every move is followed by a sync of the
