@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -132,7 +133,12 @@ TEST(DurableOrder, SyncsReachTheSystemBeforeAndAfterEveryMove) {
         argv.insert(argv.end(), job.args.begin(), job.args.end());
         if (*job.into) argv.push_back(dir / job.into);
         argv.insert(argv.end(), {"--password-file", dir / "pw", dir / job.from});
-        const ProcessRun run = RunProcess(argv);
+        // LeakSanitizer cannot work under ptrace: in a sanitizer build its leak check is off for
+        // the traced program (the other tests run it untraced).
+        ProcessOptions options;
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+        const ProcessRun run = RunProcess(argv, options);
         ASSERT_EQ(run.exitCode, 0) << CommandLine(argv) << "\n" << run.out << run.err;
         const std::vector<Call> calls = ReadTrace(dir / "trace");
 
