@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "FileUri.h"
-#include "ScrambledName.h"
+#include "job/BatchOptions.h"
 
 extern char** environ;
 
@@ -22,7 +23,9 @@ int Offers(const std::string& switchArg, const std::vector<std::string>& uris) {
     const bool forScrambled = switchArg == "/decrypt";
     for (const std::string& uri : uris) {
         std::string path;
-        if (!LocalPathFromFileUri(uri, path) || IsScrambledName(path) != forScrambled) return 1;
+        if (!LocalPathFromFileUri(uri, path)) return 1;
+        const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+        if (HasScrambledExtension(name) != forScrambled) return 1;
     }
     return 0;
 }

@@ -32,19 +32,30 @@ std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind, const En
     return work.outputPath;
 }
 
+namespace {
+
+template <typename Char>
+bool EndsInScrambledExtension(std::basic_string_view<Char> name) {
+    const std::u16string_view extension = kScrambledExtension;
+    if (name.size() < extension.size()) return false;
+    const auto lower = [](char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; };
+    return std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
+                      [&](char16_t want, Char have) {
+                          return lower(want) == lower(static_cast<char32_t>(have));
+                      });
+}
+
+}  // namespace
+
+bool HasScrambledExtension(std::u16string_view name) { return EndsInScrambledExtension(name); }
+
+bool HasScrambledExtension(std::string_view name) { return EndsInScrambledExtension(name); }
+
 int32_t JobKindForFiles(const std::vector<std::u16string>& names) {
-    const std::u16string extension = kScrambledExtension;
-    const auto scrambled = [&](const std::u16string& name) {
-        if (name.size() < extension.size()) return false;
-        return std::equal(extension.begin(), extension.end(), name.end() - extension.size(),
-                          [](char16_t a, char16_t b) {
-                              const auto lower = [](char16_t c) {
-                                  return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-                              };
-                              return lower(a) == lower(b);
-                          });
-    };
-    const bool allScrambled = !names.empty() && std::all_of(names.begin(), names.end(), scrambled);
+    const bool allScrambled =
+        !names.empty() && std::all_of(names.begin(), names.end(), [](const std::u16string& name) {
+            return HasScrambledExtension(name);
+        });
     return allScrambled ? kRestore : kScramble;
 }
 

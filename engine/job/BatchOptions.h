@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "job/JobRecords.h"
@@ -41,8 +42,14 @@ std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind, const En
                                            const EncDecWork& work,
                                            const std::u16string& currentPath);
 
+// Whether a file name ends in ".vnv" in any letter case, the extension of the files Varnok
+// scrambles: such a file is offered a restore, every other one a scramble. The second form takes
+// the name in UTF-8 (or any coding that keeps ASCII as it is).
+bool HasScrambledExtension(std::u16string_view name);
+bool HasScrambledExtension(std::string_view name);
+
 // The job a batch of these files starts with when the user has not chosen one: a restore when
-// every name ends in ".vnv" (any case), the scrambled files' extension; a scramble otherwise,
+// every name has the scrambled files' extension (HasScrambledExtension); a scramble otherwise,
 // and for no files at all.
 int32_t JobKindForFiles(const std::vector<std::u16string>& names);
 
