@@ -19,6 +19,7 @@
 
 #include "Installed.h"
 #include "InstalledFileTypes.h"
+#include "MenuSelection.h"
 
 namespace varnok::test {
 namespace {
@@ -99,14 +100,8 @@ protected:
     TempDir files_;
 };
 
-struct DolphinCase {
-    const char* menu;
-    std::vector<const char*> names;  // the selection; a name ending in '/' is a folder
-    bool offered;
-};
-
 TEST_F(DolphinRules, EachCommandIsOfferedExactlyForItsFiles) {
-    const DolphinCase cases[] = {
+    const MenuCase cases[] = {
         {"varnok-scramble", {"movie.mkv"}, true},
         {"varnok-scramble", {"notes.txt", "이름 'q'"}, true},
         {"varnok-scramble", {"movie.mkv.vnv"}, false},
@@ -119,18 +114,9 @@ TEST_F(DolphinRules, EachCommandIsOfferedExactlyForItsFiles) {
         {"varnok-restore", {"a.vnv", "b.mkv"}, false},
         {"varnok-restore", {"folder.vnv/"}, false},
     };
-    for (const DolphinCase& c : cases) {
-        std::vector<std::string> paths;
-        for (const std::string name : c.names) {
-            if (name.back() == '/') {
-                fs::create_directories(files_ / name);
-                paths.push_back(files_ / name.substr(0, name.size() - 1));
-            } else {
-                WriteText(files_ / name, "x");
-                paths.push_back(files_ / name);
-            }
-        }
-        EXPECT_EQ(Offered(c.menu, paths), c.offered) << c.menu << " / " << c.names[0];
+    for (const MenuCase& c : cases) {
+        const std::vector<std::string> paths = MakeSelection(files_, c.names);
+        EXPECT_EQ(Offered(c.command, paths), c.offered) << c.command << " / " << c.names[0];
     }
 }
 

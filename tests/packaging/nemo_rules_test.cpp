@@ -19,6 +19,7 @@
 
 #include "Installed.h"
 #include "InstalledFileTypes.h"
+#include "MenuSelection.h"
 #include "TestFiles.h"
 
 namespace varnok::test {
@@ -105,23 +106,12 @@ protected:
         return offered;
     }
 
-    std::string MakeFile(const std::string& name) {
-        WriteText(files_ / name, "x");
-        return files_ / name;
-    }
-
     InstalledFileTypes types_;
     TempDir files_;
 };
 
-struct NemoCase {
-    const char* action;
-    std::vector<const char*> names;  // the selection; a name ending in '/' is a folder
-    bool offered;
-};
-
 TEST_F(NemoRules, EachCommandIsOfferedExactlyForItsFiles) {
-    const NemoCase cases[] = {
+    const MenuCase cases[] = {
         {"varnok-scramble", {"movie.mkv"}, true},
         {"varnok-scramble", {"이름 'q' \"x\" $(y).mkv", "b"}, true},
         {"varnok-scramble", {"movie.mkv.vnv"}, false},
@@ -133,17 +123,9 @@ TEST_F(NemoRules, EachCommandIsOfferedExactlyForItsFiles) {
         {"varnok-restore", {"movie.mkv"}, false},
         {"varnok-restore", {"a.vnv", "b.mkv"}, false},
     };
-    for (const NemoCase& c : cases) {
-        std::vector<std::string> paths;
-        for (const std::string name : c.names) {
-            if (name.back() == '/') {
-                fs::create_directories(files_ / name);
-                paths.push_back(files_ / name.substr(0, name.size() - 1));
-            } else {
-                paths.push_back(MakeFile(name));
-            }
-        }
-        EXPECT_EQ(Offered(c.action, paths), c.offered) << c.action << " / " << c.names[0];
+    for (const MenuCase& c : cases) {
+        const std::vector<std::string> paths = MakeSelection(files_, c.names);
+        EXPECT_EQ(Offered(c.command, paths), c.offered) << c.command << " / " << c.names[0];
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "Installed.h"
 #include "InstalledFileTypes.h"
+#include "MenuSelection.h"
 
 namespace varnok::test {
 namespace {
@@ -124,14 +125,8 @@ protected:
     TempDir files_;
 };
 
-struct PcmanfmCase {
-    const char* action;
-    std::vector<const char*> names;  // the selection; a name ending in '/' is a folder
-    bool offered;
-};
-
 TEST_F(PcmanfmQtRules, EachCommandIsOfferedExactlyForItsFiles) {
-    const PcmanfmCase cases[] = {
+    const MenuCase cases[] = {
         {"varnok-scramble", {"movie.mkv"}, true},
         {"varnok-scramble", {"notes.txt", "이름 'q'"}, true},
         {"varnok-scramble", {"movie.mkv.vnv"}, false},
@@ -144,18 +139,9 @@ TEST_F(PcmanfmQtRules, EachCommandIsOfferedExactlyForItsFiles) {
         {"varnok-restore", {"a.vnv", "b.mkv"}, false},
         {"varnok-restore", {"folder.vnv/"}, false},
     };
-    for (const PcmanfmCase& c : cases) {
-        std::vector<std::string> paths;
-        for (const std::string name : c.names) {
-            if (name.back() == '/') {
-                fs::create_directories(files_ / name);
-                paths.push_back(files_ / name.substr(0, name.size() - 1));
-            } else {
-                WriteText(files_ / name, "x");
-                paths.push_back(files_ / name);
-            }
-        }
-        EXPECT_EQ(Offered(c.action, paths), c.offered) << c.action << " / " << c.names[0];
+    for (const MenuCase& c : cases) {
+        const std::vector<std::string> paths = MakeSelection(files_, c.names);
+        EXPECT_EQ(Offered(c.command, paths), c.offered) << c.command << " / " << c.names[0];
     }
 }
 

@@ -66,6 +66,28 @@ protected:
     ProcessRun Run(const std::string& command) {
         return RunProcess({bin_ / "varnok-user-actions", command}, options_);
     }
+    // The places of this home, for installing in this process with a file manager's extension
+    // marked active.
+    integration::UserActionPlaces Places() const {
+        integration::UserActionPlaces places;
+        places.commandScript = home_ / ".local/share/varnok/varnok-command";
+        places.nautilusScripts = Scripts();
+        places.thunarActions = Uca();
+        return places;
+    }
+    // Installs in this process; the exit status and what was printed.
+    ProcessRun InstallHere(const integration::UserActionPlaces& places) const {
+        TempDir output;
+        std::FILE* out = std::fopen((output / "out").c_str(), "w");
+        std::FILE* err = std::fopen((output / "err").c_str(), "w");
+        ProcessRun run;
+        run.exitCode = integration::InstallUserActions(places, bin_ / "varnok", out, err);
+        std::fclose(out);
+        std::fclose(err);
+        run.out = ReadText(output / "out");
+        run.err = ReadText(output / "err");
+        return run;
+    }
     std::string Scripts() const { return home_ / ".local/share/nautilus/scripts"; }
     std::string Uca() const { return home_ / ".config/Thunar/uca.xml"; }
 
@@ -366,21 +388,13 @@ TEST_F(UserActions, NoScriptsWhereGnomeFilesHasTheExtension) {
     fs::remove(Scripts() + "/" + kRestore);
     WriteText(Scripts() + "/" + kRestore, mine, 0755);
 
-    integration::UserActionPlaces places;
-    places.commandScript = home_ / ".local/share/varnok/varnok-command";
-    places.nautilusScripts = Scripts();
-    places.thunarActions = Uca();
+    integration::UserActionPlaces places = Places();
     places.nautilusExtensionActive = true;
-    TempDir output;
-    std::FILE* out = std::fopen((output / "out").c_str(), "w");
-    std::FILE* err = std::fopen((output / "err").c_str(), "w");
-    const int status = integration::InstallUserActions(places, bin_ / "varnok", out, err);
-    std::fclose(out);
-    std::fclose(err);
-    EXPECT_EQ(status, 0) << ReadText(output / "err");
+    const ProcessRun install = InstallHere(places);
+    EXPECT_EQ(install.exitCode, 0) << install.err;
     EXPECT_FALSE(fs::exists(Scripts() + "/" + kScramble));
     EXPECT_EQ(ReadText(Scripts() + "/" + kRestore), mine);
-    EXPECT_NE(ReadText(output / "out").find("system-wide extension"), std::string::npos);
+    EXPECT_NE(install.out.find("system-wide extension"), std::string::npos);
     EXPECT_NE(ReadText(Uca()).find("<unique-id>varnok-restore</unique-id>"), std::string::npos);
 }
 
@@ -393,22 +407,13 @@ TEST_F(UserActions, NoThunarActionsWhereThunarHasTheExtension) {
     ASSERT_EQ(Run("install").exitCode, 0);
     ASSERT_NE(ReadText(Uca()).find("<unique-id>varnok-scramble</unique-id>"), std::string::npos);
 
-    integration::UserActionPlaces places;
-    places.commandScript = home_ / ".local/share/varnok/varnok-command";
-    places.nautilusScripts = Scripts();
-    places.thunarActions = Uca();
+    integration::UserActionPlaces places = Places();
     places.thunarExtensionActive = true;
-    TempDir output;
-    std::FILE* out = std::fopen((output / "out").c_str(), "w");
-    std::FILE* err = std::fopen((output / "err").c_str(), "w");
-    const int status = integration::InstallUserActions(places, bin_ / "varnok", out, err);
-    std::fclose(out);
-    std::fclose(err);
-    EXPECT_EQ(status, 0) << ReadText(output / "err");
+    const ProcessRun install = InstallHere(places);
+    EXPECT_EQ(install.exitCode, 0) << install.err;
     EXPECT_EQ(ReadText(Uca()), kUserUca);
-    EXPECT_NE(
-        ReadText(output / "out").find("Thunar has the commands from the system-wide extension"),
-        std::string::npos);
+    EXPECT_NE(install.out.find("Thunar has the commands from the system-wide extension"),
+              std::string::npos);
     EXPECT_TRUE(fs::exists(Scripts() + "/" + kScramble));
 }
 
