@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -4,7 +4,7 @@
 #include "CMyListCtrl.h"
 #include "WorkFileModel.h"
 #include "job/BatchOptions.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok {
 

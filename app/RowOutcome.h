@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

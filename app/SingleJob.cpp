@@ -5,8 +5,8 @@
 #include "SideFileNotes.h"
 #include "job/BatchOptions.h"
 #include "job/Driver.h"
-#include "job/Messages.h"
 #include "platform/Text.h"
+#include "work/Messages.h"
 
 namespace varnok {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -21,12 +21,12 @@
 #include "EndBlockOffsets.h"
 #include "format/BlockChunks.h"
 #include "format/Trailer.h"
+#include "format/UnitChecksums.h"
 #include "job/Naming.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
 #include "platform/Text.h"
 #include "recovery/SideFiles.h"
-#include "recovery/UnitChecksums.h"
 
 namespace {
 

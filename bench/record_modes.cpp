@@ -22,10 +22,10 @@
 #include "EndBlockOffsets.h"
 #include "format/BlockChunks.h"
 #include "format/Trailer.h"
+#include "format/UnitChecksums.h"
 #include "platform/FileService.h"
 #include "platform/LargeBuffer.h"
 #include "platform/Text.h"
-#include "recovery/UnitChecksums.h"
 
 namespace {
 

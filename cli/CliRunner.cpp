@@ -12,11 +12,11 @@
 #include "TerminalProgress.h"
 #include "job/BatchOptions.h"
 #include "job/Driver.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
 #include "platform/SecretMemory.h"
 #include "platform/Text.h"
 #include "recovery/Recovery.h"
+#include "work/JobRecords.h"
+#include "work/Messages.h"
 
 #ifndef VARNOK_VERSION
 #define VARNOK_VERSION "0.0.0"

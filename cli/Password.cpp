@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "OutputQuoting.h"
-#include "job/JobRecords.h"
 #include "platform/SecretMemory.h"
 #include "platform/Text.h"
+#include "work/JobRecords.h"
 
 namespace varnok::cli {
 

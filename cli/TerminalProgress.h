@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok::cli {
 

@@ -7,8 +7,8 @@
 
 #include "FuzzInput.h"
 #include "Password.h"
-#include "job/JobRecords.h"
 #include "platform/Text.h"
+#include "work/JobRecords.h"
 
 using namespace varnok;
 

@@ -18,9 +18,9 @@
 
 #include "FuzzInput.h"
 #include "job/Driver.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
 #include "platform/Text.h"
+#include "work/JobRecords.h"
+#include "work/Messages.h"
 
 using namespace varnok;
 

@@ -26,14 +26,14 @@
 
 #include "FuzzInput.h"
 #include "format/Sha256.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
+#include "format/UnitChecksums.h"
 #include "platform/Text.h"
 #include "recovery/RecordKey.h"
 #include "recovery/Recovery.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
-#include "recovery/UnitChecksums.h"
+#include "work/JobRecords.h"
+#include "work/Messages.h"
 
 using namespace varnok;
 

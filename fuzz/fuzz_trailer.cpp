@@ -5,7 +5,8 @@
 
 #include "FuzzInput.h"
 #include "format/Trailer.h"
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
+#include "work/TrailerFile.h"
 
 using namespace varnok;
 

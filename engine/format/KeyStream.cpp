@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "format/BlockTransforms.h"
 #include "format/DefaultKey.h"
 #include "platform/SecretMemory.h"
 
@@ -21,6 +20,8 @@ void RepeatPeriod(uint8_t* key, uint64_t period, uint64_t length) {
         filled += step;
     }
 }
+
+}  // namespace
 
 void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key, uint64_t length) {
     if (password.empty()) {
@@ -48,41 +49,6 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
     }
     RepeatPeriod(key, period, length);
     platform::WipeBytes(cycle.data(), cycle.size());  // the password's bytes
-}
-
-}  // namespace
-
-void BuildKeyStream(EncDecWork& work) {
-    const std::u16string& password = work.option->password;
-    if (!work.keyStreamHeld.Names(password, work.method, work.blockLength)) {
-        FillKeyStream(password, work.method, work.keyBuffer.get(), work.blockLength);
-        work.keyStreamHeld.Hold(password, work.method, work.blockLength);
-    }
-}
-
-void InitKey(EncDecWork& work) {
-    const bool rawOnly = work.option->kind == kCheck && work.method == kMethod3 &&
-                         work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
-    if (!rawOnly) BuildKeyStream(work);
-    work.crc.BuildTable();
-    work.remaining = work.fileSize;
-    work.inputHandle = work.outputHandle = nullptr;
-    work.processedTotal = work.processedInPiece = 0;
-    work.bufferFill = 0;
-    work.tailFill = 0;
-    work.crcValue = 0xFFFFFFFFu;
-    work.chainToggle = 1;
-    work.strideLeft = work.strideLength;
-    work.kind = work.option->kind;
-}
-
-uint32_t KeyStreamRaw(EncDecWork& work) {
-    const std::u16string& password = work.option->password;
-    if (!work.rawKeyTag.Names(password, work.method, work.blockLength)) {
-        work.rawKey = RawKeyChecksum(work);
-        work.rawKeyTag.Hold(password, work.method, work.blockLength);
-    }
-    return work.rawKey;
 }
 
 }  // namespace varnok

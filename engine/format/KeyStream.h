@@ -1,24 +1,16 @@
-// The key stream a pass combines with the file, and the reset of the pass state.
+// The key stream a pass combines with the file: a function of the password, the method and the
+// block length only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "job/JobRecords.h"
+#include "format/Methods.h"
 
 namespace varnok {
 
-// Makes the first blockLength bytes of keyBuffer the key stream of the option's password for
-// work.method, unless they are that already (keyStreamHeld).
-void BuildKeyStream(EncDecWork& work);
-
-// Fills the first blockLength bytes of keyBuffer with the key stream of the option's password,
-// builds the checksum table and resets the counters, the checksum and the chain of the pass.
-// A check pass of the current method only needs the key stream's Raw checksum (KeyStreamRaw):
-// when that is at hand for this key, keyBuffer is left as it is.
-void InitKey(EncDecWork& work);
-
-// Raw (Crc32Algebra.h) of the pass's key stream: the one kept for this key, or else taken
-// from keyBuffer (which then holds it) and kept.
-uint32_t KeyStreamRaw(EncDecWork& work);
+// Fills key[0, length) with the key stream of password for method; the empty password gives
+// the default key.
+void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key, uint64_t length);
 
 }  // namespace varnok

@@ -9,9 +9,25 @@
 
 #include <cstdint>
 
+#include "format/Methods.h"
+
 namespace varnok {
 
-inline constexpr uint64_t kTailStampSize = 16;
+inline constexpr uint64_t kTailStampSize = kStampBytes;
+
+// The marker after the checksum digits, and the version every stamp this release writes
+// carries; stamps of a later version are refused as written by a newer release.
+inline constexpr uint8_t kStampMarker = 'L';
+inline constexpr char kStampVersion[] = "000009";
+inline constexpr int kNewestStampVersion = 9;
+
+// What ClassifyStamp reports besides a method number.
+inline constexpr int kDetectNewerVersion = 9;
+inline constexpr int kDetectUnreadable = -2;
+inline constexpr int kDetectForeign = -3;
+
+// The method a stamp names: -1 to 3, kDetectNewerVersion or kDetectForeign.
+int ClassifyStamp(const uint8_t stamp[kTailStampSize]);
 
 // Whether a stamp of methods 0 to 2 carries this checksum and method digit (the version is
 // not compared; detection has already refused newer ones).

@@ -11,12 +11,11 @@
 
 #include <cstdint>
 
-#include "format/MethodParams.h"
-#include "job/JobRecords.h"
+#include "format/Methods.h"
 
 namespace varnok {
 
-inline constexpr int kTrailerSize = 32;
+inline constexpr int kTrailerSize = static_cast<int>(kTrailerBytes);
 
 // N for content of the given size: one hundredth of it in whole 10,240,000-byte blocks, at
 // least 1 and at most 255 (the record stores N in one byte, so larger files are scrambled with
@@ -26,23 +25,12 @@ int32_t EndBlocksFor(uint64_t contentSize);
 // The record for a checksum and N.
 void BuildTrailer(uint32_t crcValue, int32_t endBlocks, uint8_t record[kTrailerSize]);
 
-// Appends the record for crcValue and endBlocks at the end of the output. Returns 32, or -2
-// when the record could not be written whole.
-int WriteTrailer(EncDecWork& work);
+// Whether the record can be read at all: its marker in place and its extension flag 0.
+bool TrailerIsReadable(const uint8_t record[kTrailerSize]);
 
-// The number of bytes behind the content (32), -2 when the file holds fewer than 32 bytes,
-// -1 when no readable record is there.
-int ProbeTrailer(EncDecWork& work);
-
-// Compares the record with the state a check pass left: 1 when it matches, 0 when the count,
-// the checksum or the method differ, -1 or -2 when no readable record is there.
-int VerifyTrailer(EncDecWork& work);
-// The same comparison of record bytes already read (never -2).
+// Compares a record with the checksum, N and method a check pass found: 1 when it matches, 0
+// when the count, the checksum or the method differ, -1 when the record is not readable.
 int VerifyTrailerBytes(const uint8_t record[kTrailerSize], uint32_t crcValue, int32_t endBlocks,
                        int32_t method);
-
-// N recomputed from the size of the file behind inputHandle, less its record; -2 when the size
-// or the record cannot be read (never a count made from a failure).
-int CountEndBlocks(EncDecWork& work);
 
 }  // namespace varnok

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "job/JobRecords.h"
 #include "platform/SecretMemory.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

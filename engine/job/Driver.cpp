@@ -2,15 +2,12 @@
 
 #include <cerrno>
 
-#include "format/KeyStream.h"
-#include "format/Method3.h"
-#include "format/MethodParams.h"
-#include "format/OlderMethods.h"
+#include "format/Methods.h"
 #include "format/TailStamp.h"
 #include "format/Trailer.h"
-#include "job/Messages.h"
+#include "job/Method3.h"
 #include "job/Naming.h"
-#include "job/OpenRetries.h"
+#include "job/OlderMethods.h"
 #include "job/OutputFile.h"
 #include "job/Validation.h"
 #include "platform/FileService.h"
@@ -19,6 +16,9 @@
 #include "recovery/InPlacePlan.h"
 #include "recovery/Recovery.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
+#include "work/OpenRetries.h"
+#include "work/PassKey.h"
 
 namespace varnok {
 
@@ -172,7 +172,7 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
 }  // namespace
 
 void SetMethodParams(EncDecWork& work) {
-    const MethodParams params = ParamsFor(work.method);
+    const MethodRow& params = RowOf(work.method);
     work.blockLength = params.blockLength;
     work.blocksPerStride = params.blocksPerStride;
     work.strideLength = params.StrideLength();

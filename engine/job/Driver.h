@@ -5,7 +5,7 @@
 // object's ProgressSink on that same thread. Nothing is printed, logged or thrown.
 #pragma once
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -1,41 +1,12 @@
-// Output names and sets of numbered pieces (name.001, name.002, ...).
+// Output paths and sets of numbered pieces (name.001, name.002, ...) on disk.
 #pragma once
 
 #include <string>
 
-#include "job/JobRecords.h"
+#include "format/FileNames.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
-
-// A path split at its last '/' and at the last '.' of its file name. There are no drive
-// letters: the drive part of a path is always empty.
-struct PathParts {
-    std::u16string folder;     // up to and including the last '/'; empty when there is none
-    std::u16string baseName;   // the file name without its extension
-    std::u16string extension;  // from the file name's last '.', the '.' included; may be empty
-};
-PathParts SplitPath(const std::u16string& path);
-
-// The extension a scramble appends and a restore removes.
-inline constexpr char16_t kScrambledExtension[] = u".vnv";
-
-// The folder part of a path, with its trailing '/' (empty for a bare name).
-std::u16string FolderOf(const std::u16string& path);
-// The file-name part of a path.
-std::u16string FileNameOf(const std::u16string& path);
-
-// The name of a file once restored in place: without a trailing ".vnv" in any case.
-std::u16string RestoredName(const std::u16string& path);
-
-// The path up to, not including, its last '.'; empty when it has none.
-std::u16string PieceStem(const std::u16string& path);
-// Piece n of the set the path belongs to: the stem, '.', n in at least three digits.
-std::u16string PieceName(const std::u16string& path, int number);
-// Whether the file's own name is a piece name: its extension is '.' and three or more digits.
-bool IsPieceName(const std::u16string& path);
-
-// Whether a path fits its 260-unit field (NUL included).
-inline bool FitsPathField(const std::u16string& path) { return path.size() < kPathField; }
 
 // Finds the set of pieces the work file belongs to and checks it is complete and consistent.
 // Returns 1 (isPieces and pieceCount set, or isPieces cleared when there is no set) or 0 with

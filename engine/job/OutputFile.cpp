@@ -1,10 +1,10 @@
 #include "job/OutputFile.h"
 
-#include "job/Messages.h"
 #include "job/Naming.h"
 #include "platform/Permissions.h"
 #include "platform/Text.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok {
 

@@ -4,7 +4,7 @@
 // is ever left behind by a job that did not finish.
 #pragma once
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "job/Messages.h"
 #include "job/Naming.h"
 #include "platform/FileService.h"
 #include "platform/Folder.h"
 #include "platform/Text.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok {
 
@@ -22,9 +22,6 @@ int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, 
     engine.lastError = static_cast<uint32_t>(code);
     return Refuse(work, FormatMessageText(text, code));
 }
-
-bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-bool IsDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 constexpr int kOpenAttempts = 3;
 
@@ -55,30 +52,6 @@ bool ReadEnd(EncDecWork& work, const std::u16string& path, uint8_t* into, uint64
 }
 
 }  // namespace
-
-int ClassifyStamp(const uint8_t stamp[16]) {
-    int zeros = 0;
-    for (int i = 1; i < 16; i += 2) zeros += stamp[i] == 0;
-    if (zeros == 8) {
-        for (int i = 0; i < 16; i += 2) {
-            if (!IsHexDigit(stamp[i])) return kDetectForeign;
-        }
-        return kMethodEarliest;
-    }
-    if (zeros != 0) return kDetectForeign;
-    for (int i = 0; i < 8; ++i) {
-        if (!IsHexDigit(stamp[i])) return kDetectForeign;
-    }
-    if (stamp[8] != 'L') return kDetectForeign;
-    for (int i = 9; i < 16; ++i) {
-        if (!IsDecimalDigit(stamp[i])) return kDetectForeign;
-    }
-    int version = 0;
-    for (int i = 10; i < 16; ++i) version = version * 10 + (stamp[i] - '0');
-    if (version > 9) return kDetectNewerVersion;
-    const int method = stamp[9] - '0';
-    return method <= kMethod3 ? method : kDetectForeign;
-}
 
 int DetectMethod(EncDecWork& work, int* openError) {
     using namespace platform;
@@ -123,20 +96,6 @@ int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
     work.fileSize = size;
     if (work.option->kind == kScramble && size < kMinScrambleSize) {
         return Refuse(work, msg::kWorkFileTooSmall);
-    }
-    return 1;
-}
-
-int OpenWorkFolder(CEncDec& engine, EncDecWork& work) {
-    if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
-    work.folder = work.files->OpenFolder(FolderOf(work.workPath));
-    if (!work.folder.IsOpen()) {
-        engine.ioError = platform::LastError();
-        return RefuseWithCode(engine, work, msg::kWorkFileMissing, platform::LastError());
-    }
-    // A path that ends in '/' names a folder.
-    if (FileNameOf(work.workPath).empty()) {
-        return RefuseWithCode(engine, work, msg::kWorkFileMissing, EISDIR);
     }
     return 1;
 }

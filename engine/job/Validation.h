@@ -2,23 +2,10 @@
 // pieces are found, and for a restore or check its last 16 bytes tell how it was scrambled.
 #pragma once
 
-#include "job/JobRecords.h"
+#include "format/TailStamp.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
-
-// The smallest file a scramble accepts: one block at each end.
-inline constexpr uint64_t kMinScrambleSize = 20'480'000;
-
-// What DetectMethod reports besides a method number.
-inline constexpr int kDetectNewerVersion = 9;
-inline constexpr int kDetectUnreadable = -2;
-inline constexpr int kDetectForeign = -3;
-
-// Opens the folder of workPath for the whole job (work.folder): every later step finds the
-// work file, its pieces, its recovery record and its new name in that folder. Returns 1, or 0
-// with the refusal in resultText: a path too long for its field, or a folder that cannot be
-// opened, with the system's reason (also in engine.ioError).
-int OpenWorkFolder(CEncDec& engine, EncDecWork& work);
 
 // Validates the work file and prepares the pass: fileSize, the copied output flags, the pieces,
 // the method and outputPath. Returns 1, or 0 with the refusal in resultText; nothing has been
@@ -34,8 +21,5 @@ int ReadFileInfo(CEncDec& engine, EncDecWork& work);
 // leaves the system error code in `openError` (0 otherwise): a file held by another job is
 // reported as such, not as a file that is not scrambled.
 int DetectMethod(EncDecWork& work, int* openError = nullptr);
-
-// Classifies 16 stamp bytes the way DetectMethod does.
-int ClassifyStamp(const uint8_t stamp[16]);
 
 }  // namespace varnok

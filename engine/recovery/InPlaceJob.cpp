@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "format/BlockChunks.h"
-#include "format/BlockTransforms.h"
 #include "format/Crc32Algebra.h"
-#include "format/KeyStream.h"
+#include "format/FileNames.h"
 #include "format/LittleEndian.h"
 #include "format/TailStamp.h"
 #include "format/Trailer.h"
-#include "job/Naming.h"
+#include "format/UnitChecksums.h"
 #include "platform/NameReservation.h"
 #include "recovery/InPlacePlan.h"
 #include "recovery/RecordKey.h"
 #include "recovery/RecordTrust.h"
 #include "recovery/RecoveryWalk.h"
 #include "recovery/SideFiles.h"
-#include "recovery/UnitChecksums.h"
+#include "work/BlockTransforms.h"
+#include "work/PassKey.h"
+#include "work/TrailerFile.h"
 
 namespace varnok {
 

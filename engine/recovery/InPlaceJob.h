@@ -61,8 +61,8 @@
 #include <vector>
 
 #include "format/Sha256.h"
-#include "job/JobRecords.h"
 #include "recovery/RecoveryRecord.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

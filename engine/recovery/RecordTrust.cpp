@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "job/Messages.h"
 #include "platform/NameReservation.h"
 #include "platform/Text.h"
 #include "recovery/InPlacePlan.h"
 #include "recovery/RecordKey.h"
+#include "work/Messages.h"
 
 namespace varnok {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "job/JobRecords.h"
 #include "recovery/RecoveryRecord.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -4,16 +4,16 @@
 
 #include <cerrno>
 
-#include "job/Messages.h"
-#include "job/Naming.h"
-#include "job/OpenRetries.h"
-#include "job/Validation.h"
+#include "format/FileNames.h"
 #include "platform/NameReservation.h"
 #include "platform/Text.h"
 #include "recovery/RecordTrust.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/RecoveryWalk.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
+#include "work/OpenRetries.h"
+#include "work/WorkFolder.h"
 
 namespace varnok {
 

@@ -7,7 +7,7 @@
 // detected and changes nothing.
 #pragma once
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

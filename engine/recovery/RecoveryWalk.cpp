@@ -7,11 +7,11 @@
 #include "format/BlockChunks.h"
 #include "format/BlockXor.h"
 #include "format/Crc32Algebra.h"
-#include "format/KeyStream.h"
 #include "format/LittleEndian.h"
+#include "format/UnitChecksums.h"
 #include "recovery/EndBytes.h"
 #include "recovery/InPlacePlan.h"
-#include "recovery/UnitChecksums.h"
+#include "work/PassKey.h"
 
 namespace varnok {
 

@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
-#include "job/JobRecords.h"
 #include "platform/FileSystem.h"
 #include "recovery/RecoveryRecord.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -1,8 +1,8 @@
 #include "recovery/SideFiles.h"
 
-#include "job/Naming.h"
+#include "format/FileNames.h"
+#include "format/UnitChecksums.h"
 #include "platform/Text.h"
-#include "recovery/UnitChecksums.h"
 
 namespace varnok {
 

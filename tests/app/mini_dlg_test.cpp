@@ -17,9 +17,9 @@
 #include "MessageBoxes.h"
 #include "TestFiles.h"
 #include "TwoPassProgress.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
 #include "platform/FileService.h"
+#include "work/JobRecords.h"
+#include "work/Messages.h"
 
 using namespace varnok;
 using namespace varnok::test;

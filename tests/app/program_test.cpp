@@ -7,8 +7,8 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
+#include "work/JobRecords.h"
+#include "work/Messages.h"
 
 using namespace varnok;
 using namespace varnok::test;

@@ -31,8 +31,8 @@
 #include "QtTranslations.h"
 #include "TestFiles.h"
 #include "WorkFileModel.h"
-#include "job/JobRecords.h"
-#include "job/Messages.h"
+#include "work/JobRecords.h"
+#include "work/Messages.h"
 
 using namespace varnok;
 using namespace varnok::test;

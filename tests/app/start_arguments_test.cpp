@@ -10,7 +10,7 @@
 #include "AppTestSupport.h"
 #include "CommandLine.h"
 #include "TestFiles.h"
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 using varnok::ParseStartArguments;
 using varnok::StartRequest;

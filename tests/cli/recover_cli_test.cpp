@@ -13,9 +13,9 @@
 #include "OutputQuoting.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "job/Validation.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -17,8 +17,8 @@
 #include "RunningProgram.h"
 #include "TestFiles.h"
 #include "format/Trailer.h"
-#include "job/Messages.h"
 #include "job/Validation.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -21,10 +21,10 @@
 #include "OtherUser.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

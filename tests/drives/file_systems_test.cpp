@@ -34,13 +34,13 @@
 #include "Process.h"
 #include "SystemCallKill.h"
 #include "TestFiles.h"
-#include "format/MethodParams.h"
+#include "format/Methods.h"
 #include "format/Trailer.h"
-#include "job/Messages.h"
 #include "job/Validation.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

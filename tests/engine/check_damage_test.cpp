@@ -7,7 +7,7 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok::test {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "job/Naming.h"
 #include "job/Validation.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

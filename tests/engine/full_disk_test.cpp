@@ -10,9 +10,9 @@
 #include "EngineRunner.h"
 #include "SmallDisk.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "platform/FileService.h"
 #include "platform/FileSystem.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "job/HelperThread.h"
+#include "platform/HelperThread.h"
 
 namespace varnok {
 namespace {

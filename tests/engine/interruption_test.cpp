@@ -21,7 +21,7 @@
 #include "InPlaceScenarios.h"
 #include "Process.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

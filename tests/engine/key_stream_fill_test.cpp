@@ -9,10 +9,10 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "format/BlockTransforms.h"
 #include "format/DefaultKey.h"
-#include "format/KeyStream.h"
 #include "job/Driver.h"
+#include "work/BlockTransforms.h"
+#include "work/PassKey.h"
 
 namespace varnok {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "format/KeyStream.h"
 #include "job/Driver.h"
+#include "work/PassKey.h"
 
 namespace varnok {
 namespace {

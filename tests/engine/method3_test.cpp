@@ -13,7 +13,7 @@
 #include "format/Crc32.h"
 #include "format/Trailer.h"
 #include "job/Driver.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -24,11 +24,11 @@
 #include "Process.h"
 #include "RunningProgram.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "job/Validation.h"
 #include "platform/FileService.h"
 #include "platform/Folder.h"
 #include "platform/NameReservation.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -20,7 +20,7 @@
 #include "FaultyFiles.h"
 #include "Meddler.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -16,8 +16,8 @@
 #include "EngineRunner.h"
 #include "TestFiles.h"
 #include "Watchdog.h"
-#include "job/Messages.h"
 #include "platform/FileService.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

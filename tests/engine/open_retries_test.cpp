@@ -14,7 +14,7 @@
 
 #include "EngineRunner.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

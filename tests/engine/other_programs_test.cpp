@@ -26,7 +26,7 @@
 #include "InPlaceScenarios.h"
 #include "Meddler.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

@@ -19,12 +19,12 @@
 #include "FaultyFiles.h"
 #include "InPlaceScenarios.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
 #include "platform/FileSystem.h"
 #include "recovery/InPlacePlan.h"
 #include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

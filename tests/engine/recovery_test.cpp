@@ -19,11 +19,11 @@
 #include "InPlaceScenarios.h"
 #include "TestFiles.h"
 #include "format/LittleEndian.h"
-#include "job/Messages.h"
+#include "format/UnitChecksums.h"
 #include "recovery/RecordKey.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SideFiles.h"
-#include "recovery/UnitChecksums.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

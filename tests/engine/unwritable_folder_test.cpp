@@ -13,7 +13,7 @@
 #include "InPlaceScenarios.h"
 #include "OtherUser.h"
 #include "TestFiles.h"
-#include "job/Messages.h"
+#include "work/Messages.h"
 
 namespace varnok::test {
 namespace {

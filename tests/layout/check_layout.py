@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the engine's layout rules (engine/README.md):
 
+- the engine's folders are layers, each including only itself and the layers below it:
+  platform <- format <- work <- recovery <- job;
 - the engine's files form no include loop: a header and its source count as one file, and no
   such file includes itself back through others;
 - the front ends (cli/, app/, ui/, integration/) include only the engine headers that
@@ -14,6 +16,10 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 FRONT_ENDS = ("cli", "app", "ui", "integration")
+# The engine's folders from the bottom up: system services; the bytes of the format (trailer,
+# stamp, key stream, checksums, names); the records a job works with and the steps on them;
+# in-place jobs and their recovery; the passes of each method and the job as a whole.
+LAYERS = ("platform", "format", "work", "recovery", "job")
 
 
 def sources(folder):
@@ -36,6 +42,21 @@ def engine_graph(engine):
                         graph.setdefault(node, set()).add(target)
         graph.setdefault(node, set())
     return graph
+
+
+def layer_breaches(graph):
+    """Every include of a file in a higher layer, or in a folder that is no layer."""
+    found = []
+    for node, targets in sorted(graph.items()):
+        folder = node.split("/", 1)[0]
+        if folder not in LAYERS:
+            found.append(f"engine/{node}: {folder}/ is not one of the layers {', '.join(LAYERS)}")
+            continue
+        for target in sorted(targets):
+            other = target.split("/", 1)[0]
+            if other in LAYERS and LAYERS.index(other) > LAYERS.index(folder):
+                found.append(f"engine/{node} includes {target}: {other}/ is above {folder}/")
+    return found
 
 
 def loops(graph):
@@ -79,7 +100,9 @@ def public_headers(readme):
 def main(source_dir):
     engine = os.path.join(source_dir, "engine")
     breaches = []
-    for group in loops(engine_graph(engine)):
+    graph = engine_graph(engine)
+    breaches.extend(layer_breaches(graph))
+    for group in loops(graph):
         breaches.append("include loop: " + " -> ".join(group))
     public = public_headers(os.path.join(engine, "README.md"))
     if not public:

@@ -1,7 +1,7 @@
 #include "EarlierRecord.h"
 
 #include "format/LittleEndian.h"
-#include "recovery/UnitChecksums.h"
+#include "format/UnitChecksums.h"
 
 namespace varnok::test {
 

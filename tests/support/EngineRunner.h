@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "job/JobRecords.h"
 #include "platform/FileSystem.h"
+#include "work/JobRecords.h"
 
 namespace varnok::test {
 

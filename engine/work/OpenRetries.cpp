@@ -1,4 +1,4 @@
-#include "job/OpenRetries.h"
+#include "work/OpenRetries.h"
 
 namespace varnok {
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "format/Crc32.h"
-#include "job/HelperThread.h"
+#include "format/Methods.h"
 #include "platform/FileService.h"
 #include "platform/FileSystem.h"
+#include "platform/HelperThread.h"
 #include "platform/LargeBuffer.h"
 
 namespace varnok {
@@ -20,25 +21,13 @@ using platform::FileHandle;
 
 enum JobKind : int32_t { kScramble = 0, kRestore = 1, kCheck = 2 };
 
-// How a file was scrambled. New files always get method 3; the others are only read.
-enum Method : int32_t {
-    kMethodEarliest = -1,  // releases up to 1.0.0.4
-    kMethod0 = 0,          // release 1.0.0.5
-    kMethod1 = 1,
-    kMethod2 = 2,
-    kMethod3 = 3,  // current
-};
-
-// The display name that the success texts append after "변조방법 : ".
-const char16_t* MethodDisplayName(int32_t method);
-
 // Fixed field sizes in UTF-16 code units, each including the terminating NUL.
 inline constexpr size_t kPasswordField = 64;
 inline constexpr size_t kPathField = 260;
 inline constexpr size_t kTextField = 260;
 
-// The size of each of the three work buffers, and so the longest block any method uses.
-inline constexpr uint64_t kBufferSize = 10'240'000;
+// Whether a path fits its 260-unit field (NUL included).
+inline bool FitsPathField(const std::u16string& path) { return path.size() < kPathField; }
 
 struct EncDecOption {
     // Wipes the password: it never stays behind in freed memory.
@@ -141,7 +130,7 @@ struct EncDecWork {
     uint64_t fileSize = 0;
     // Set by InitKey (KeyStream.h), before the pass's pieces: the option's kind for the pass.
     int32_t kind = 0;
-    // Set by SetMethodParams (Driver.h) from the pass's method (MethodParams.h). Before the
+    // Set by SetMethodParams (Driver.h) from the pass's method (format/Methods.h). Before the
     // passes, finishing an interrupted job (Recovery.h) sets method and blockLength to those
     // of the record it walks.
     uint64_t blockLength = 0;

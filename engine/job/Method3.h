@@ -10,8 +10,8 @@
 // Without overwrite the work file is only read and the output holds the result.
 #pragma once
 
-#include "format/BlockTransforms.h"
-#include "job/JobRecords.h"
+#include "work/BlockTransforms.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -10,13 +10,13 @@
 // stream and writes every content byte, never the stamp.
 #include <algorithm>
 
-#include "format/BlockTransforms.h"
-#include "format/Method3.h"
-#include "format/OlderMethods.h"
 #include "format/TailStamp.h"
-#include "job/Messages.h"
+#include "job/Method3.h"
+#include "job/OlderMethods.h"
 #include "platform/FileService.h"
 #include "recovery/InPlaceJob.h"
+#include "work/BlockTransforms.h"
+#include "work/Messages.h"
 
 namespace varnok {
 

@@ -1,4 +1,4 @@
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 #include <algorithm>
 #include <iterator>
@@ -6,17 +6,6 @@
 #include "platform/SecretMemory.h"
 
 namespace varnok {
-
-const char16_t* MethodDisplayName(int32_t method) {
-    switch (method) {
-        case kMethodEarliest: return u"1.0.0.4이하)";
-        case kMethod0: return u"1.0.0.5)";
-        case kMethod1: return u"방법1)";
-        case kMethod2: return u"방법2)";
-        case kMethod3: return u"방법3)";
-        default: return u"";
-    }
-}
 
 EncDecOption::~EncDecOption() { platform::WipeString(password); }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

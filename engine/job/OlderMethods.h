@@ -5,7 +5,7 @@
 // on a short read or write or a stamp that does not match the recomputed checksum.
 #pragma once
 
-#include "job/JobRecords.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -1,4 +1,4 @@
-#include "format/BlockTransforms.h"
+#include "work/BlockTransforms.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "format/BlockXor.h"
 #include "format/Crc32Algebra.h"
 #include "format/LittleEndian.h"
+#include "format/UnitChecksums.h"
 #include "platform/FileService.h"
-#include "recovery/UnitChecksums.h"
 
 namespace varnok {
 

@@ -1,4 +1,4 @@
-#include "job/HelperThread.h"
+#include "platform/HelperThread.h"
 
 #include <system_error>
 

@@ -1,12 +1,12 @@
 // Restore and check of the two-block layout of method 2: the first and the last 10,240,000
 // bytes of the content are scrambled by the chained XOR (first block, then last), and the
 // 16-byte stamp follows the content. Such files never come in pieces.
-#include "format/BlockTransforms.h"
-#include "format/Method3.h"
-#include "format/OlderMethods.h"
 #include "format/TailStamp.h"
+#include "job/Method3.h"
+#include "job/OlderMethods.h"
 #include "platform/FileService.h"
 #include "recovery/InPlaceJob.h"
+#include "work/BlockTransforms.h"
 
 namespace varnok {
 

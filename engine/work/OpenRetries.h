@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "job/JobRecords.h"
 #include "platform/FileService.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

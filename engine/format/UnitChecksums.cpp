@@ -1,4 +1,4 @@
-#include "recovery/UnitChecksums.h"
+#include "format/UnitChecksums.h"
 
 #if defined(VARNOK_CRC_ISAL)
 #include <isa-l/crc64.h>

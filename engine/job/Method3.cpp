@@ -1,12 +1,13 @@
-#include "format/Method3.h"
+#include "job/Method3.h"
 
 #include <cerrno>
 
-#include "format/BlockTransforms.h"
-#include "format/KeyStream.h"
 #include "format/Trailer.h"
 #include "platform/FileService.h"
 #include "recovery/InPlaceJob.h"
+#include "work/BlockTransforms.h"
+#include "work/PassKey.h"
+#include "work/TrailerFile.h"
 
 namespace varnok {
 
