@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     EncDecOption option;
     option.password = std::u16string(passwordLength, u'p');
-    option.scrambleMethod = kMethod3;
+    option.scrambleMethod = Method::Three;
     option.kind = restore ? kRestore : kCheck;
     option.findPieces = 1;
     option.sameFolder = 1;

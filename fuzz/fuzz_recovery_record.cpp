@@ -128,7 +128,7 @@ std::u16string Password(unsigned choice) {
 int Recover(const std::string& path, const std::u16string& password, EncDecWork& work) {
     EncDecOption option;
     option.password = password;
-    option.scrambleMethod = kMethod3;
+    option.scrambleMethod = Method::Three;
     option.kind = kRestore;
     option.overwrite = 1;
     work.Clear();

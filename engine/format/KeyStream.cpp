@@ -23,7 +23,7 @@ void RepeatPeriod(uint8_t* key, uint64_t period, uint64_t length) {
 
 }  // namespace
 
-void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key, uint64_t length) {
+void FillKeyStream(const std::u16string& password, Method method, uint8_t* key, uint64_t length) {
     if (password.empty()) {
         FillDefaultKey(key, static_cast<uint32_t>(length));
         return;
@@ -39,7 +39,7 @@ void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key,
     const size_t cycleLength = cycle.size();
     // The earliest format's key is the bare cycle; every later one adds the position modulo
     // 256, so the key repeats after 256 cycles (the cycle's length is odd).
-    const bool addPosition = method != kMethodEarliest;
+    const bool addPosition = RowOf(method).keyAddsPosition;
     const uint64_t period =
         std::min<uint64_t>(addPosition ? 256 * cycleLength : cycleLength, length);
     size_t at = 0;

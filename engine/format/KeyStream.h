@@ -11,6 +11,6 @@ namespace varnok {
 
 // Fills key[0, length) with the key stream of password for method; the empty password gives
 // the default key.
-void FillKeyStream(const std::u16string& password, int32_t method, uint8_t* key, uint64_t length);
+void FillKeyStream(const std::u16string& password, Method method, uint8_t* key, uint64_t length);
 
 }  // namespace varnok

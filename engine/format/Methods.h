@@ -9,17 +9,19 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace varnok {
 
-// How a file was scrambled. New files always get method 3; the others are only read.
-enum Method : int32_t {
-    kMethodEarliest = -1,  // releases up to 1.0.0.4
-    kMethod0 = 0,          // release 1.0.0.5
-    kMethod1 = 1,
-    kMethod2 = 2,
-    kMethod3 = 3,  // current
+// How a file was scrambled, by the digit its stamp carries. New files always get method 3;
+// the others are only read.
+enum class Method : int32_t {
+    Earliest = -1,  // releases up to 1.0.0.4 (its stamp carries no digit)
+    Zero = 0,       // release 1.0.0.5
+    One = 1,
+    Two = 2,
+    Three = 3,  // current
 };
 
 // The size of each of the three work buffers, and so the longest block any method uses.
@@ -43,6 +45,7 @@ struct MethodRow {
     EndBlockRule endBlocks;
     bool restoreRenames;          // a restore takes the scrambled extension off the name
     bool writtenForNewFiles;      // what a scramble writes
+    bool keyAddsPosition;         // the key stream adds each byte's position modulo 256
     const char16_t* displayName;  // appended after "변조방법 : " in the success texts
 
     constexpr uint64_t StrideLength() const { return blockLength * blocksPerStride; }
@@ -55,47 +58,60 @@ struct MethodRow {
 inline constexpr uint64_t kTrailerBytes = 32;
 inline constexpr uint64_t kStampBytes = 16;
 
+// clang-format off
 inline constexpr std::array<MethodRow, 5> kMethods = {{
-    {kMethodEarliest, Layout::Strided, 1'024, 10'000, kStampBytes, EndBlockRule::None, false, false,
-     u"1.0.0.4이하)"},
-    {kMethod0, Layout::Strided, 10'240, 1'000, kStampBytes, EndBlockRule::None, false, false,
-     u"1.0.0.5)"},
-    {kMethod1, Layout::Strided, 204'800, 50, kStampBytes, EndBlockRule::None, false, false,
-     u"방법1)"},
-    {kMethod2, Layout::EndBlocks, 10'240'000, 2, kStampBytes, EndBlockRule::One, false, false,
-     u"방법2)"},
-    {kMethod3, Layout::EndBlocks, 10'240'000, 2, kTrailerBytes, EndBlockRule::ByContentSize, true,
-     true, u"방법3)"},
+    // method          layout             block       per stride  end bytes      end blocks
+    //                 renames writes key+position display name
+    {Method::Earliest, Layout::Strided,   1'024,      10'000,     kStampBytes,   EndBlockRule::None,
+                       false,  false, false,       u"1.0.0.4이하)"},
+    {Method::Zero,     Layout::Strided,   10'240,     1'000,      kStampBytes,   EndBlockRule::None,
+                       false,  false, true,        u"1.0.0.5)"},
+    {Method::One,      Layout::Strided,   204'800,    50,         kStampBytes,   EndBlockRule::None,
+                       false,  false, true,        u"방법1)"},
+    {Method::Two,      Layout::EndBlocks, 10'240'000, 2,          kStampBytes,   EndBlockRule::One,
+                       false,  false, true,        u"방법2)"},
+    {Method::Three,    Layout::EndBlocks, 10'240'000, 2,          kTrailerBytes, EndBlockRule::ByContentSize,
+                       true,   true,  true,        u"방법3)"},
 }};
+// clang-format on
 
-// Whether `value` names a row.
+// Whether a number read from a file or a stamp names a row.
 constexpr bool IsKnownMethod(int32_t value) {
     for (const MethodRow& row : kMethods) {
-        if (row.method == value) return true;
+        if (static_cast<int32_t>(row.method) == value) return true;
     }
     return false;
 }
 
-// The row of a method; a value that names none has no row (a compile error where constant).
-constexpr const MethodRow& RowOf(int32_t method) {
-    for (const MethodRow& row : kMethods) {
-        if (row.method == method) return row;
-    }
-    throw "no such method";
+// The row of a method. Every Method has one (checked below), so the search ends in it.
+constexpr const MethodRow& RowOf(Method method) {
+    size_t at = 0;
+    while (at + 1 < kMethods.size() && kMethods[at].method != method) ++at;
+    return kMethods[at];
 }
 
-// The one method new files are scrambled with.
+// The one method new files are scrambled with (checked below: exactly one row).
 constexpr Method NewFileMethod() {
-    for (const MethodRow& row : kMethods) {
-        if (row.writtenForNewFiles) return row.method;
-    }
-    throw "no method for new files";
+    size_t at = 0;
+    while (at + 1 < kMethods.size() && !kMethods[at].writtenForNewFiles) ++at;
+    return kMethods[at].method;
 }
 
-inline constexpr uint64_t kMethod3BlockLength = RowOf(kMethod3).blockLength;
+// The digit a stamp carries for a method.
+constexpr char StampDigit(Method method) {
+    return static_cast<char>('0' + static_cast<int32_t>(method));
+}
 
-// The smallest file a scramble accepts: one block at each end.
-inline constexpr uint64_t kMinScrambleSize = RowOf(NewFileMethod()).MinimumSize();
+// Each of the enumerators' values (-1 to 3) has its row, and exactly one row writes new files.
+constexpr bool EveryMethodHasItsRow() {
+    int writers = 0;
+    for (const MethodRow& row : kMethods) writers += row.writtenForNewFiles ? 1 : 0;
+    if (writers != 1) return false;
+    for (int32_t value = -1; value <= 3; ++value) {
+        if (static_cast<int32_t>(RowOf(static_cast<Method>(value)).method) != value) return false;
+    }
+    return true;
+}
 
 constexpr bool EveryBlockFitsTheBuffers() {
     for (const MethodRow& row : kMethods) {
@@ -103,12 +119,16 @@ constexpr bool EveryBlockFitsTheBuffers() {
     }
     return true;
 }
-static_assert(EveryBlockFitsTheBuffers());
-static_assert(kMinScrambleSize == 20'480'000);
 
-// The display name that the success texts append after "변조방법 : "; empty for no method.
-inline const char16_t* MethodDisplayName(int32_t method) {
-    return IsKnownMethod(method) ? RowOf(method).displayName : u"";
-}
+static_assert(EveryMethodHasItsRow());
+static_assert(EveryBlockFitsTheBuffers());
+
+inline constexpr uint64_t kMethod3BlockLength = RowOf(Method::Three).blockLength;
+
+// The smallest file a scramble accepts: one block at each end.
+inline constexpr uint64_t kMinScrambleSize = RowOf(NewFileMethod()).MinimumSize();
+
+// The display name that the success texts append after "변조방법 : ".
+constexpr const char16_t* MethodDisplayName(Method method) { return RowOf(method).displayName; }
 
 }  // namespace varnok

@@ -14,12 +14,12 @@ bool IsDecimalDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool TailStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue, int32_t method) {
+bool TailStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue, Method method) {
     const std::string digits = Hex8(crcValue);
     if (std::memcmp(stamp, digits.data(), 8) != 0) return false;
     if (stamp[8] != kStampMarker) return false;
     if (stamp[9] < '0' || stamp[9] > '9') return false;
-    return stamp[9] - '0' == method;
+    return stamp[9] == StampDigit(method);
 }
 
 bool EarliestStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue) {
@@ -37,7 +37,7 @@ int ClassifyStamp(const uint8_t stamp[kTailStampSize]) {
         for (size_t i = 0; i < kTailStampSize; i += 2) {
             if (!IsHexDigit(stamp[i])) return kDetectForeign;
         }
-        return kMethodEarliest;
+        return static_cast<int>(Method::Earliest);
     }
     if (zeros != 0) return kDetectForeign;
     for (int i = 0; i < 8; ++i) {
@@ -51,7 +51,7 @@ int ClassifyStamp(const uint8_t stamp[kTailStampSize]) {
     for (size_t i = 10; i < kTailStampSize; ++i) version = version * 10 + (stamp[i] - '0');
     if (version > kNewestStampVersion) return kDetectNewerVersion;
     const int method = stamp[9] - '0';
-    return method <= kMethod3 ? method : kDetectForeign;
+    return IsKnownMethod(method) ? method : kDetectForeign;
 }
 
 }  // namespace varnok

@@ -31,7 +31,7 @@ int ClassifyStamp(const uint8_t stamp[kTailStampSize]);
 
 // Whether a stamp of methods 0 to 2 carries this checksum and method digit (the version is
 // not compared; detection has already refused newer ones).
-bool TailStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue, int32_t method);
+bool TailStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue, Method method);
 
 // Whether an earliest-format stamp carries this checksum.
 bool EarliestStampMatches(const uint8_t stamp[kTailStampSize], uint32_t crcValue);

@@ -16,8 +16,8 @@ int32_t EndBlocksFor(uint64_t contentSize) {
 void BuildTrailer(uint32_t crcValue, int32_t endBlocks, uint8_t record[kTrailerSize]) {
     std::memset(record, 0, kTrailerSize);
     record[8] = static_cast<uint8_t>(endBlocks & 0xFF);
-    const std::string stamp =
-        Hex8(crcValue) + static_cast<char>(kStampMarker) + '3' + kStampVersion;
+    const std::string stamp = Hex8(crcValue) + static_cast<char>(kStampMarker) +
+                              StampDigit(NewFileMethod()) + kStampVersion;
     std::memcpy(record + 16, stamp.data(), 16);
 }
 
@@ -26,13 +26,12 @@ bool TrailerIsReadable(const uint8_t record[kTrailerSize]) {
 }
 
 int VerifyTrailerBytes(const uint8_t record[kTrailerSize], uint32_t crcValue, int32_t endBlocks,
-                       int32_t method) {
+                       Method method) {
     if (!TrailerIsReadable(record)) return -1;
     if (record[8] == 0) return -1;
     if (record[8] != static_cast<uint32_t>(endBlocks)) return 0;
     if (std::memcmp(record + 16, Hex8(crcValue).data(), 8) != 0) return 0;
-    const int digit = record[25] >= '0' && record[25] <= '9' ? record[25] - '0' : 0;
-    return digit == method ? 1 : 0;
+    return record[25] == StampDigit(method) ? 1 : 0;
 }
 
 }  // namespace varnok

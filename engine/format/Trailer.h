@@ -31,6 +31,6 @@ bool TrailerIsReadable(const uint8_t record[kTrailerSize]);
 // Compares a record with the checksum, N and method a check pass found: 1 when it matches, 0
 // when the count, the checksum or the method differ, -1 when the record is not readable.
 int VerifyTrailerBytes(const uint8_t record[kTrailerSize], uint32_t crcValue, int32_t endBlocks,
-                       int32_t method);
+                       Method method);
 
 }  // namespace varnok

@@ -9,7 +9,7 @@ namespace varnok {
 EncDecOption BuildBatchOption(const BatchChoices& choices) {
     EncDecOption option;
     option.password = choices.password;
-    option.scrambleMethod = kMethod3;
+    option.scrambleMethod = NewFileMethod();
     option.kind = choices.kind;
     option.findPieces = choices.kind != kScramble ? 1 : 0;
     if (choices.kind == kCheck) {
@@ -27,7 +27,7 @@ std::optional<std::u16string> PathAfterJob(int result, int32_t jobKind, const En
                                            const EncDecWork& work,
                                            const std::u16string& currentPath) {
     if (result != 1 || jobKind == kCheck || !option.overwrite) return std::nullopt;
-    if (work.method != kMethod3 || work.outputPath.empty()) return std::nullopt;
+    if (!RowOf(work.method).restoreRenames || work.outputPath.empty()) return std::nullopt;
     if (work.outputPath == currentPath) return std::nullopt;
     return work.outputPath;
 }

@@ -38,24 +38,24 @@ int FailPieces(EncDecWork& work, std::u16string_view text) {
 bool RoomToRewrite(const EncDecWork& work) {
     uint64_t available = 0;
     if (!platform::CopiesOnWrite(work.folder, available)) return true;
-    const uint64_t end = work.kind == kScramble    ? 0
-                         : work.method == kMethod3 ? static_cast<uint64_t>(kTrailerSize)
-                                                   : kTailStampSize;
+    const uint64_t end = work.kind == kScramble ? 0 : RowOf(work.method).endByteLength;
     const uint64_t content = work.fileSize > end ? work.fileSize - end : 0;
     return available >= SpaceForCopyOnWrite(work.method, content);
 }
 
 int RunMethod(CEncDec& engine, EncDecWork& work) {
-    if (work.kind == kScramble) return work.method == kMethod3 ? ScrambleMethod3(engine, work) : 0;
+    if (work.kind == kScramble) {
+        return RowOf(work.method).writtenForNewFiles ? ScrambleMethod3(engine, work) : 0;
+    }
     const int checkOnly = work.kind == kCheck ? 1 : 0;
     switch (work.method) {
-        case kMethod3: return RestoreMethod3(engine, work, checkOnly);
-        case kMethod2: return RestoreMethod2(engine, work, checkOnly);
-        case kMethod0:
-        case kMethod1: return RestoreMethods01(engine, work, checkOnly);
-        case kMethodEarliest: return RestoreEarliest(engine, work, checkOnly);
-        default: return 0;
+        case Method::Three: return RestoreMethod3(engine, work, checkOnly);
+        case Method::Two: return RestoreMethod2(engine, work, checkOnly);
+        case Method::Zero:
+        case Method::One: return RestoreMethods01(engine, work, checkOnly);
+        case Method::Earliest: return RestoreEarliest(engine, work, checkOnly);
     }
+    return 0;
 }
 
 // Whether a piece is no longer as the check pass before a restore found it when it opened it
@@ -157,7 +157,9 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
     if (work.inPlace) {
         if (!work.inPlace->Commit(work)) return InPlaceStepFailed(engine, work, jobKind);
         // The file's name after the job, as the method-3 jobs report it.
-        if (work.method == kMethod3) work.outputPath = work.finalPath = work.inPlace->PathAfter();
+        if (RowOf(work.method).restoreRenames) {
+            work.outputPath = work.finalPath = work.inPlace->PathAfter();
+        }
         work.inPlace.reset();
     }
     work.newOutput = EncDecWork::NewOutput();
@@ -207,7 +209,8 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         const bool readsChecked = work.kind == kRestore && !work.overwrite;
         // The check before a restore in place of the current method reads every block the
         // restore rewrites: it starts the restore's recovery record on the way.
-        if (!writes && work.overwrite && work.option->firstOfTwoPasses && work.method == kMethod3) {
+        if (!writes && work.overwrite && work.option->firstOfTwoPasses &&
+            work.method == Method::Three) {
             work.inPlace = InPlaceJob::Draft(work);
         }
 

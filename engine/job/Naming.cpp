@@ -147,10 +147,11 @@ bool OutputLocation(CEncDec& engine, EncDecWork& work, bool inWorkFolder, std::u
 std::u16string OutputEnding(const EncDecWork& work, int32_t kind) {
     const std::u16string extension = SplitPath(work.workPath).extension;
     if (kind == kCheck) return work.option->findPieces ? std::u16string() : extension;
-    if (work.method == kMethod3) {
+    const MethodRow& row = RowOf(work.method);
+    if (row.restoreRenames) {
         return kind == kScramble ? extension + kScrambledExtension : std::u16string();
     }
-    if (work.method != kMethod2 && work.isPieces) return std::u16string();
+    if (row.layout == Layout::Strided && work.isPieces) return std::u16string();
     const bool besideWithNewName = !work.overwrite && work.sameFolder;
     return besideWithNewName ? u"_dec" + extension : extension;
 }
@@ -172,7 +173,7 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
 
     std::u16string mustBeFree;
     int32_t mustBeFreeKind = work.option->kind;
-    if (work.method == kMethod3) {
+    if (work.method == Method::Three) {
         if (work.option->kind != kCheck) {
             mustBeFree = work.outputPath;
         } else if (work.option->firstOfTwoPasses) {

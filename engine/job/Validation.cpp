@@ -131,17 +131,12 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
         if (openError != 0) {
             return RefuseWithCode(engine, work, msg::kCannotOpen, openError);
         }
-        switch (detected) {
-            case kMethodEarliest:
-            case kMethod0:
-            case kMethod1: work.method = detected; break;
-            case kMethod2:
-            case kMethod3:
-                work.method = detected;
-                if (work.pieceCount != 1) return Refuse(work, msg::kDamaged);
-                break;
-            case kDetectNewerVersion: return Refuse(work, msg::kNewerVersion);
-            default: return Refuse(work, msg::kNotScrambled);
+        if (detected == kDetectNewerVersion) return Refuse(work, msg::kNewerVersion);
+        if (!IsKnownMethod(detected)) return Refuse(work, msg::kNotScrambled);
+        work.method = static_cast<Method>(detected);
+        // Only the strided layouts were ever split into pieces.
+        if (RowOf(work.method).layout == Layout::EndBlocks && work.pieceCount != 1) {
+            return Refuse(work, msg::kDamaged);
         }
     }
     return MakeOutputPath(engine, work);

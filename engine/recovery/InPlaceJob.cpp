@@ -47,12 +47,13 @@ bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16strin
         record.sizeAfter = size + kTrailerSize;
         record.nameAfter = FileNameOf(work.outputPath);
     } else {
-        end = work.method == kMethod3 ? kTrailerSize : kTailStampSize;
-        if (work.method == kMethod3 && ProbeTrailer(work) != kTrailerSize) return false;
+        const MethodRow& row = RowOf(work.method);
+        end = row.endByteLength;
+        if (end == kTrailerBytes && ProbeTrailer(work) != kTrailerSize) return false;
         if (size < end) return false;
         content = size - end;
         record.sizeAfter = content;
-        if (work.method == kMethod3) {
+        if (row.restoreRenames) {
             plainName = RestoredName(record.nameBefore);
             record.nameAfter = plainName;
         }

@@ -290,7 +290,7 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     }
     // The walk builds its own key stream over the buffers and leaves the pass state to the
     // job's own passes, which set it up afresh.
-    const int32_t method = work.method;
+    const Method method = work.method;
     const uint64_t blockLength = work.blockLength;
     const int result = Finish(engine, work, subject, found, pathNow);
     work.method = method;

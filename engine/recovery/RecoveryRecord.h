@@ -49,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "format/Methods.h"
 #include "format/Sha256.h"
 
 namespace varnok {
@@ -67,7 +68,7 @@ inline constexpr uint32_t kRecordEarlierVersion = 1;
 struct RecoveryRecord {
     uint32_t version = kRecordVersion;  // as read; a job writes only kRecordVersion
     int32_t kind = 0;                   // kScramble or kRestore
-    int32_t method = 0;
+    Method method = Method::Zero;
     uint64_t blockLength = 0;
     uint64_t sizeBefore = 0;
     uint64_t sizeAfter = 0;

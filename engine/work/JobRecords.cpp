@@ -9,7 +9,7 @@ namespace varnok {
 
 EncDecOption::~EncDecOption() { platform::WipeString(password); }
 
-void KeyStreamTag::Hold(const std::u16string& password, int32_t method, uint64_t length) {
+void KeyStreamTag::Hold(const std::u16string& password, Method method, uint64_t length) {
     platform::WipeString(password_);
     // Room for the longest password first, so that the copy is made in this storage.
     password_.reserve(kPasswordField);
@@ -21,7 +21,7 @@ void KeyStreamTag::Hold(const std::u16string& password, int32_t method, uint64_t
 
 void KeyStreamTag::Forget() {
     platform::WipeString(password_);
-    method_ = 0;
+    method_ = Method::Earliest;
     length_ = 0;
     held = false;
 }
@@ -44,7 +44,8 @@ void EncDecWork::WipeSecrets() {
 
 void EncDecWork::Clear() {
     option = nullptr;
-    pieceCount = isPieces = overwrite = sameFolder = method = kind = 0;
+    pieceCount = isPieces = overwrite = sameFolder = kind = 0;
+    method = Method::Zero;
     blockLength = blocksPerStride = strideLength = 0;
     fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
     bufferFill = 0;

@@ -34,7 +34,7 @@ struct EncDecOption {
     ~EncDecOption();
 
     std::u16string password;  // at most kPasswordField - 1 code units; empty: the default key
-    int32_t scrambleMethod = 0;
+    Method scrambleMethod = NewFileMethod();
     int32_t overwrite = 0;
     int32_t sameFolder = 0;
     int32_t findPieces = 0;
@@ -65,13 +65,13 @@ public:
     KeyStreamTag(const KeyStreamTag&) = delete;
     KeyStreamTag& operator=(const KeyStreamTag&) = delete;
 
-    bool Names(const std::u16string& otherPassword, int32_t otherMethod,
+    bool Names(const std::u16string& otherPassword, Method otherMethod,
                uint64_t otherLength) const {
         return held && password_ == otherPassword && method_ == otherMethod &&
                length_ == otherLength;
     }
     // The buffer now holds the key stream of this password, method and length.
-    void Hold(const std::u16string& password, int32_t method, uint64_t length);
+    void Hold(const std::u16string& password, Method method, uint64_t length);
     // The buffer holds no key stream any more; the password copy is wiped.
     void Forget();
 
@@ -79,7 +79,7 @@ public:
 
 private:
     std::u16string password_;
-    int32_t method_ = 0;
+    Method method_ = Method::Earliest;
     uint64_t length_ = 0;
 };
 
@@ -126,7 +126,7 @@ struct EncDecWork {
     int32_t isPieces = 0;
     int32_t overwrite = 0;
     int32_t sameFolder = 0;
-    int32_t method = 0;  // the option's method for a scramble, the one detected otherwise
+    Method method = Method::Zero;  // the option's method for a scramble, the one detected otherwise
     uint64_t fileSize = 0;
     // Set by InitKey (KeyStream.h), before the pass's pieces: the option's kind for the pass.
     int32_t kind = 0;

@@ -14,7 +14,7 @@ void BuildKeyStream(EncDecWork& work) {
 }
 
 void InitKey(EncDecWork& work) {
-    const bool rawOnly = work.option->kind == kCheck && work.method == kMethod3 &&
+    const bool rawOnly = work.option->kind == kCheck && work.method == Method::Three &&
                          work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
     if (!rawOnly) BuildKeyStream(work);
     work.crc.BuildTable();

@@ -669,7 +669,8 @@ private slots:
         TempDir dir;
         const std::string old = dir / "old.dat";
         // Two strides: the bar moves before the second stride's block is read.
-        WriteFile(old, ScrambleOlder(-1, RandomBytes(kOlderStride + 1024 + 999, 9), u""));
+        WriteFile(old,
+                  ScrambleOlder(Method::Earliest, RandomBytes(kOlderStride + 1024 + 999, 9), u""));
         BatchWindow window;
         window.Add({old});
         window.Choose("1015");

@@ -322,7 +322,7 @@ std::string TooManyPieces(int most) {
 // one shorter); returns their paths. `content` gets the bytes the set restores to.
 std::vector<std::string> PiecesOfAnOlderFile(const TempDir& dir, size_t count, Bytes& content) {
     content = RandomBytes(count * 1'000 - 500, 53);
-    return WritePieces(dir / "movie.avi", ScrambleOlder(0, content, u""), 1'000);
+    return WritePieces(dir / "movie.avi", ScrambleOlder(Method::Zero, content, u""), 1'000);
 }
 
 TEST(CliInputs, ASetOfPiecesRaisesTheOpenFileLimitOrIsRefused) {

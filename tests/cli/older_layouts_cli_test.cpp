@@ -20,7 +20,7 @@ TEST(CliOlderLayouts, SetOfPiecesIsCheckedAndJoined) {
     WriteFile(dir / "pw", Bytes(password.begin(), password.end()));
     const Bytes content = RandomBytes(500'000, 40);
     // Method 1 with 204,800-byte blocks: the first piece ends inside the first block.
-    const Bytes scrambled = ScrambleOlder(1, content, u"오래된 암호");
+    const Bytes scrambled = ScrambleOlder(Method::One, content, u"오래된 암호");
     const auto pieces = WritePieces(dir / "video.mkv", scrambled, 150'000);
     ASSERT_EQ(pieces.size(), 4u);
 

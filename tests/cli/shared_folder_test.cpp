@@ -54,7 +54,7 @@ uint64_t IdOf(const std::string& path) {
 Bytes CraftedRecord(uint64_t id, uint64_t size, const std::u16string& name) {
     RecoveryRecord record;
     record.kind = kScramble;
-    record.method = kMethod3;
+    record.method = Method::Three;
     record.blockLength = 10'240'000;
     record.sizeBefore = size - 32;
     record.sizeAfter = size;

@@ -40,7 +40,7 @@ TEST(BatchOptions, OptionRecordFromTheChoices) {
                                                       .sameFolder = c.sameFolder,
                                                       .outputFolder = c.folder});
         EXPECT_EQ(option.kind, c.kind);
-        EXPECT_EQ(option.scrambleMethod, kMethod3);
+        EXPECT_EQ(option.scrambleMethod, Method::Three);
         EXPECT_EQ(option.password, u"pw");
         EXPECT_EQ(option.overwrite, c.wantOverwrite);
         EXPECT_EQ(option.sameFolder, c.wantSameFolder);
@@ -58,18 +58,18 @@ TEST(BatchOptions, PathAfterJobRule) {
         int result;
         int32_t kind;
         bool overwrite;
-        int32_t method;
+        Method method;
         std::u16string outputPath;
         bool moved;
     };
     const Case cases[] = {
-        {"in-place scramble", 1, kScramble, true, kMethod3, u"/d/a.vnv.vnv", true},
-        {"in-place restore", 1, kRestore, true, kMethod3, u"/d/a", true},
-        {"same name", 1, kRestore, true, kMethod3, u"/d/a.vnv", false},
-        {"failure", 0, kScramble, true, kMethod3, u"/d/a.vnv", false},
-        {"check", 1, kCheck, true, kMethod3, u"/d/a", false},
-        {"new file", 1, kScramble, false, kMethod3, u"/d/a.vnv", false},
-        {"older method in place", 1, kRestore, true, kMethod2, u"/d/b", false},
+        {"in-place scramble", 1, kScramble, true, Method::Three, u"/d/a.vnv.vnv", true},
+        {"in-place restore", 1, kRestore, true, Method::Three, u"/d/a", true},
+        {"same name", 1, kRestore, true, Method::Three, u"/d/a.vnv", false},
+        {"failure", 0, kScramble, true, Method::Three, u"/d/a.vnv", false},
+        {"check", 1, kCheck, true, Method::Three, u"/d/a", false},
+        {"new file", 1, kScramble, false, Method::Three, u"/d/a.vnv", false},
+        {"older method in place", 1, kRestore, true, Method::Two, u"/d/b", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,7 +33,7 @@ struct BlockWork {
         option.password = password;
         work->Clear();
         work->option = &option;
-        work->method = kMethod3;
+        work->method = Method::Three;
         work->pieceCount = 1;
         SetMethodParams(*work);
         work->blockLength = kLength;

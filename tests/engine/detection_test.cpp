@@ -22,10 +22,10 @@ TEST(Detection, StampTable) {
     Bytes someZeros = Ascii("0000ABCDL3000009");
     someZeros[3] = someZeros[7] = 0;
     const Case cases[] = {
-        {Ascii("0000ABCDL3000009"), kMethod3},
-        {Ascii("FFFFFFFFL0000009"), kMethod0},
-        {Ascii("12345678L1000001"), kMethod1},
-        {Ascii("9ABCDEF0L2000000"), kMethod2},
+        {Ascii("0000ABCDL3000009"), static_cast<int>(Method::Three)},
+        {Ascii("FFFFFFFFL0000009"), static_cast<int>(Method::Zero)},
+        {Ascii("12345678L1000001"), static_cast<int>(Method::One)},
+        {Ascii("9ABCDEF0L2000000"), static_cast<int>(Method::Two)},
         {Ascii("0000ABCDL3000010"), kDetectNewerVersion},
         {Ascii("0000ABCDL3999999"), kDetectNewerVersion},
         {Ascii("0000abcdL3000009"), kDetectForeign},  // lower-case digits are not digits here
@@ -33,8 +33,8 @@ TEST(Detection, StampTable) {
         {Ascii("0000ABCDX3000009"), kDetectForeign},
         {Ascii("0000ABCDL300000A"), kDetectForeign},
         {Ascii("0000ABGDL3000009"), kDetectForeign},
-        {Utf16LeBytes("0123ABCD"), kMethodEarliest},
-        {Utf16LeBytes("FFFFFFFF"), kMethodEarliest},
+        {Utf16LeBytes("0123ABCD"), static_cast<int>(Method::Earliest)},
+        {Utf16LeBytes("FFFFFFFF"), static_cast<int>(Method::Earliest)},
         {Utf16LeBytes("0123aBCD"), kDetectForeign},
         {someZeros, kDetectForeign},
     };
@@ -65,7 +65,7 @@ TEST_F(DetectionFiles, ReadsTheLast16BytesOfAFile) {
     const Bytes stamp = Ascii("0000ABCDL1000009");
     content.insert(content.end(), stamp.begin(), stamp.end());
     WriteFile(dir / "a.bin", content);
-    EXPECT_EQ(Detect(dir / "a.bin", 1), kMethod1);
+    EXPECT_EQ(Detect(dir / "a.bin", 1), static_cast<int>(Method::One));
 
     WriteFile(dir / "short.bin", Bytes(15, '0'));
     EXPECT_EQ(Detect(dir / "short.bin", 1), kDetectUnreadable);
@@ -78,8 +78,8 @@ TEST_F(DetectionFiles, StampSplitBetweenTheLastTwoPieces) {
     first.insert(first.end(), stamp.begin(), stamp.begin() + 11);
     WriteFile(dir / "m.avi.001", first);
     WriteFile(dir / "m.avi.002", Bytes(stamp.begin() + 11, stamp.end()));  // 5 bytes
-    EXPECT_EQ(Detect(dir / "m.avi.002", 2), kMethod0);
-    EXPECT_EQ(Detect(dir / "m.avi.001", 2), kMethod0);
+    EXPECT_EQ(Detect(dir / "m.avi.002", 2), static_cast<int>(Method::Zero));
+    EXPECT_EQ(Detect(dir / "m.avi.001", 2), static_cast<int>(Method::Zero));
 }
 
 // Every refusal leaves its own text and every file as it was.

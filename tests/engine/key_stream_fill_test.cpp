@@ -19,7 +19,7 @@ namespace {
 
 // The rule: the default key byte by position, or the password cycle (UTF-16LE bytes and the
 // NUL's low byte) plus the position modulo 256, the bare cycle for the earliest method.
-std::vector<uint8_t> RuleKey(const std::u16string& password, int32_t method, size_t length) {
+std::vector<uint8_t> RuleKey(const std::u16string& password, Method method, size_t length) {
     std::vector<uint8_t> key(length);
     std::vector<uint8_t> cycle;
     for (char16_t unit : password) {
@@ -31,8 +31,8 @@ std::vector<uint8_t> RuleKey(const std::u16string& password, int32_t method, siz
         if (password.empty()) {
             key[j] = DefaultKeyByte(j);
         } else {
-            key[j] =
-                static_cast<uint8_t>(cycle[j % cycle.size()] + (method == kMethodEarliest ? 0 : j));
+            key[j] = static_cast<uint8_t>(cycle[j % cycle.size()] +
+                                          (method == Method::Earliest ? 0 : j));
         }
     }
     return key;
@@ -42,7 +42,7 @@ struct Keyed {
     EncDecOption option;
     std::unique_ptr<EncDecWork> work = std::make_unique<EncDecWork>();
 
-    Keyed(const std::u16string& password, int32_t method) {
+    Keyed(const std::u16string& password, Method method) {
         option.password = password;
         work->Clear();
         work->option = &option;
@@ -65,11 +65,11 @@ TEST(KeyStreamFill, EveryByteFollowsTheRule) {
         std::u16string(31, u'q'),
         std::u16string(63, u'\uFFFF'),
     };
-    const int32_t methods[] = {kMethodEarliest, kMethod0, kMethod1, kMethod3};
+    const Method methods[] = {Method::Earliest, Method::Zero, Method::One, Method::Three};
     for (const auto& password : passwords) {
-        for (int32_t method : methods) {
+        for (Method method : methods) {
             SCOPED_TRACE("password length " + std::to_string(password.size()) + ", method " +
-                         std::to_string(method));
+                         std::to_string(static_cast<int>(method)));
             const Keyed keyed(password, method);
             EXPECT_EQ(keyed.Key(), RuleKey(password, method, keyed.work->blockLength));
         }
@@ -80,9 +80,9 @@ TEST(KeyStreamFill, APassFindsItsKeyOnlyWhileNothingHasWrittenIt) {
     test::TempDir dir;
     const std::string file = dir / "blocks.bin";
     test::WriteFile(file, test::RandomBytes(3 * 10'240'000, 5));
-    Keyed keyed(u"pw", kMethod3);
+    Keyed keyed(u"pw", Method::Three);
     EncDecWork& work = *keyed.work;
-    const std::vector<uint8_t> rule = RuleKey(u"pw", kMethod3, work.blockLength);
+    const std::vector<uint8_t> rule = RuleKey(u"pw", Method::Three, work.blockLength);
 
     // A second pass with the same password finds the stream and leaves it as it is.
     EXPECT_TRUE(work.keyStreamHeld.held);
@@ -103,7 +103,7 @@ TEST(KeyStreamFill, APassFindsItsKeyOnlyWhileNothingHasWrittenIt) {
     // Another password, or clearing the context for the next file, builds it again too.
     keyed.option.password = u"other";
     InitKey(work);
-    EXPECT_EQ(keyed.Key(), RuleKey(u"other", kMethod3, work.blockLength));
+    EXPECT_EQ(keyed.Key(), RuleKey(u"other", Method::Three, work.blockLength));
     work.Clear();
     EXPECT_FALSE(work.keyStreamHeld.held);
 }

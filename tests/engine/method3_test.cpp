@@ -26,7 +26,7 @@ const std::u16string kRestoreDone = u"복원 완료";
 // The scrambled form of content with two blocks (N = 1), built independently of the engine.
 Bytes ExpectedScrambled(const Bytes& plain, const std::u16string& password) {
     Bytes out = plain;
-    Bytes chain = OlderKeyStream(kMethod2, password);  // methods 2 and 3 share the key rule
+    Bytes chain = OlderKeyStream(Method::Two, password);  // methods 2 and 3 share the key rule
     CCrc32 crc;
     crc.BuildTable();
     uint32_t value = 0xFFFFFFFFu;
@@ -335,7 +335,7 @@ TEST_F(Method3, FailedJobLeavesNoHandleOpenAndTheNextFileStartsClean) {
     option.kind = kRestore;
     option.findPieces = 1;
     option.overwrite = 1;
-    option.scrambleMethod = kMethod3;
+    option.scrambleMethod = Method::Three;
     option.password = u"b";
     auto work = std::make_unique<EncDecWork>();
     work->Clear();
@@ -355,7 +355,7 @@ TEST_F(Method3, FailedJobLeavesNoHandleOpenAndTheNextFileStartsClean) {
     EXPECT_TRUE(work->workPath.empty() && work->outputPath.empty() && work->finalPath.empty());
     EXPECT_TRUE(work->resultText.empty());
     EXPECT_EQ(work->fileSize, 0u);
-    EXPECT_EQ(work->method, 0);
+    EXPECT_EQ(work->method, Method::Zero);
     EXPECT_FALSE(work->crc.HasTable());
 }
 

@@ -25,7 +25,7 @@ protected:
     }
 
     // MakeOutputPath for a pass; returns its result and leaves outputPath/resultText in `work`.
-    int Make(const std::string& workName, int32_t kind, int32_t method, Mode mode,
+    int Make(const std::string& workName, int32_t kind, Method method, Mode mode,
              int32_t isPieces = 0, int32_t firstOfTwoPasses = 0,
              const std::string& outputFolder = "") {
         option = EncDecOption();
@@ -62,37 +62,37 @@ TEST_F(Naming, OutputNameTable) {
     struct Case {
         std::string workName;
         int32_t kind;
-        int32_t method;
+        Method method;
         Mode mode;
         int32_t isPieces;
         std::string expected;  // relative to the test folder
     };
     const Case cases[] = {
-        {"photo.jpg", kScramble, kMethod3, Mode::Overwrite, 0, "d/photo.jpg.vnv"},
-        {"photo.jpg", kScramble, kMethod3, Mode::SameFolder, 0, "d/photo.jpg.vnv"},
-        {"photo.jpg", kScramble, kMethod3, Mode::OutputFolder, 0, "out/photo.jpg.vnv"},
-        {"photo.jpg.vnv", kRestore, kMethod3, Mode::Overwrite, 0, "d/photo.jpg"},
-        {"photo.jpg.vnv", kRestore, kMethod3, Mode::SameFolder, 0, "d/photo.jpg"},
-        {"photo.jpg.vnv", kRestore, kMethod3, Mode::OutputFolder, 0, "out/photo.jpg"},
-        {"report.doc", kRestore, kMethod2, Mode::Overwrite, 0, "d/report.doc"},
-        {"report.doc", kRestore, kMethod2, Mode::SameFolder, 0, "d/report_dec.doc"},
-        {"report.doc", kRestore, kMethod2, Mode::OutputFolder, 0, "out/report.doc"},
-        {"report.doc", kRestore, kMethod1, Mode::SameFolder, 0, "d/report_dec.doc"},
-        {"report.doc", kRestore, kMethodEarliest, Mode::Overwrite, 0, "d/report.doc"},
-        {"movie.avi.001", kRestore, kMethod0, Mode::SameFolder, 1, "d/movie.avi"},
-        {"movie.avi.003", kRestore, kMethod1, Mode::OutputFolder, 1, "out/movie.avi"},
-        {"noext", kScramble, kMethod3, Mode::SameFolder, 0, "d/noext.vnv"},
-        {"noext.vnv", kRestore, kMethod3, Mode::SameFolder, 0, "d/noext"},
-        {"photo.jpg.vnv", kCheck, kMethod3, Mode::SameFolder, 0, "d/photo.jpg.vnv"},
+        {"photo.jpg", kScramble, Method::Three, Mode::Overwrite, 0, "d/photo.jpg.vnv"},
+        {"photo.jpg", kScramble, Method::Three, Mode::SameFolder, 0, "d/photo.jpg.vnv"},
+        {"photo.jpg", kScramble, Method::Three, Mode::OutputFolder, 0, "out/photo.jpg.vnv"},
+        {"photo.jpg.vnv", kRestore, Method::Three, Mode::Overwrite, 0, "d/photo.jpg"},
+        {"photo.jpg.vnv", kRestore, Method::Three, Mode::SameFolder, 0, "d/photo.jpg"},
+        {"photo.jpg.vnv", kRestore, Method::Three, Mode::OutputFolder, 0, "out/photo.jpg"},
+        {"report.doc", kRestore, Method::Two, Mode::Overwrite, 0, "d/report.doc"},
+        {"report.doc", kRestore, Method::Two, Mode::SameFolder, 0, "d/report_dec.doc"},
+        {"report.doc", kRestore, Method::Two, Mode::OutputFolder, 0, "out/report.doc"},
+        {"report.doc", kRestore, Method::One, Mode::SameFolder, 0, "d/report_dec.doc"},
+        {"report.doc", kRestore, Method::Earliest, Mode::Overwrite, 0, "d/report.doc"},
+        {"movie.avi.001", kRestore, Method::Zero, Mode::SameFolder, 1, "d/movie.avi"},
+        {"movie.avi.003", kRestore, Method::One, Mode::OutputFolder, 1, "out/movie.avi"},
+        {"noext", kScramble, Method::Three, Mode::SameFolder, 0, "d/noext.vnv"},
+        {"noext.vnv", kRestore, Method::Three, Mode::SameFolder, 0, "d/noext"},
+        {"photo.jpg.vnv", kCheck, Method::Three, Mode::SameFolder, 0, "d/photo.jpg.vnv"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Make(c.workName, c.kind, c.method, c.mode, c.isPieces), 1) << c.workName;
         EXPECT_EQ(Output(), dir / c.expected) << c.workName << " kind " << c.kind;
     }
     // A check that looks for pieces names no extension; a trailing '/' changes nothing.
-    ASSERT_EQ(Make("movie.avi.002", kCheck, kMethod0, Mode::SameFolder, 1), 1);
+    ASSERT_EQ(Make("movie.avi.002", kCheck, Method::Zero, Mode::SameFolder, 1), 1);
     EXPECT_EQ(Output(), dir / "d/movie.avi");
-    ASSERT_EQ(Make("a.bin", kScramble, kMethod3, Mode::OutputFolder, 0, 0, dir / "out/"), 1);
+    ASSERT_EQ(Make("a.bin", kScramble, Method::Three, Mode::OutputFolder, 0, 0, dir / "out/"), 1);
     EXPECT_EQ(Output(), dir / "out/a.bin.vnv");
 }
 
@@ -104,23 +104,23 @@ TEST_F(Naming, ExistingOutputsAreRefused) {
     struct Case {
         std::string workName;
         int32_t kind;
-        int32_t method;
+        Method method;
         Mode mode;
         int32_t firstOfTwoPasses;
         bool refused;
     };
     const Case cases[] = {
         // The current method moves the file in place, so an existing name stops it even then.
-        {"photo.jpg", kScramble, kMethod3, Mode::Overwrite, 0, true},
-        {"photo.jpg", kScramble, kMethod3, Mode::OutputFolder, 0, false},
-        {"link.bin", kScramble, kMethod3, Mode::SameFolder, 0, true},  // a dangling link
+        {"photo.jpg", kScramble, Method::Three, Mode::Overwrite, 0, true},
+        {"photo.jpg", kScramble, Method::Three, Mode::OutputFolder, 0, false},
+        {"link.bin", kScramble, Method::Three, Mode::SameFolder, 0, true},  // a dangling link
         // The check before a restore looks where the restore will write.
-        {"photo.jpg.vnv", kCheck, kMethod3, Mode::Overwrite, 1, true},
-        {"photo.jpg.vnv", kCheck, kMethod3, Mode::SameFolder, 1, true},
-        {"photo.jpg.vnv", kCheck, kMethod3, Mode::OutputFolder, 1, false},
-        {"photo.jpg.vnv", kCheck, kMethod3, Mode::SameFolder, 0, false},
-        {"report.doc", kRestore, kMethod2, Mode::SameFolder, 0, true},
-        {"report.doc", kRestore, kMethod2, Mode::Overwrite, 0, false},
+        {"photo.jpg.vnv", kCheck, Method::Three, Mode::Overwrite, 1, true},
+        {"photo.jpg.vnv", kCheck, Method::Three, Mode::SameFolder, 1, true},
+        {"photo.jpg.vnv", kCheck, Method::Three, Mode::OutputFolder, 1, false},
+        {"photo.jpg.vnv", kCheck, Method::Three, Mode::SameFolder, 0, false},
+        {"report.doc", kRestore, Method::Two, Mode::SameFolder, 0, true},
+        {"report.doc", kRestore, Method::Two, Mode::Overwrite, 0, false},
     };
     for (const Case& c : cases) {
         const int result = Make(c.workName, c.kind, c.method, c.mode, 0, c.firstOfTwoPasses);
@@ -130,17 +130,17 @@ TEST_F(Naming, ExistingOutputsAreRefused) {
         }
     }
     WriteFile(dir / "out/photo.jpg", Bytes(1, 1));
-    EXPECT_EQ(Make("photo.jpg.vnv", kCheck, kMethod3, Mode::OutputFolder, 0, 1), 0);
+    EXPECT_EQ(Make("photo.jpg.vnv", kCheck, Method::Three, Mode::OutputFolder, 0, 1), 0);
 }
 
 TEST_F(Naming, BadOutputFolder) {
     WriteFile(dir / "plain", Bytes(1, 1));
-    EXPECT_EQ(Make("a.bin", kScramble, kMethod3, Mode::OutputFolder, 0, 0, dir / "none"), 0);
+    EXPECT_EQ(Make("a.bin", kScramble, Method::Three, Mode::OutputFolder, 0, 0, dir / "none"), 0);
     EXPECT_EQ(U8(work->resultText), U8(WithCode(msg::kBadOutputFolder, 2)));
-    EXPECT_EQ(Make("a.bin", kScramble, kMethod3, Mode::OutputFolder, 0, 0, dir / "plain"), 0);
+    EXPECT_EQ(Make("a.bin", kScramble, Method::Three, Mode::OutputFolder, 0, 0, dir / "plain"), 0);
     EXPECT_EQ(U8(work->resultText), U8(WithCode(msg::kBadOutputFolder, 20)));
     // A path that would not fit its field is refused, never cut.
-    EXPECT_EQ(Make(std::string(250, 'n') + ".bin", kScramble, kMethod3, Mode::SameFolder), 0);
+    EXPECT_EQ(Make(std::string(250, 'n') + ".bin", kScramble, Method::Three, Mode::SameFolder), 0);
     EXPECT_EQ(U8(work->resultText), U8(msg::kPathTooLong));
 }
 

@@ -23,11 +23,11 @@ const std::u16string kRestoreDone = u"복원 완료";
 const std::u16string kCheckFailed = u"검사가 실패하였습니다.(손상된 파일이거나 틀린 비밀번호)(0)";
 const std::u16string kNotScrambled = u"변조된 파일이 아니거나 손상된 파일입니다.";
 
-std::u16string CheckDone(int32_t method) {
+std::u16string CheckDone(Method method) {
     switch (method) {
-        case -1: return u"검사 완료 (변조방법 : 1.0.0.4이하)";
-        case 0: return u"검사 완료 (변조방법 : 1.0.0.5)";
-        case 1: return u"검사 완료 (변조방법 : 방법1)";
+        case Method::Earliest: return u"검사 완료 (변조방법 : 1.0.0.4이하)";
+        case Method::Zero: return u"검사 완료 (변조방법 : 1.0.0.5)";
+        case Method::One: return u"검사 완료 (변조방법 : 방법1)";
         default: return u"검사 완료 (변조방법 : 방법2)";
     }
 }
@@ -35,9 +35,9 @@ std::u16string CheckDone(int32_t method) {
 // Content that exercises the layout: for the strided methods a second stride holding a whole
 // block and 999 bytes that are never scrambled (so the length is no multiple of the stride);
 // for method 2 two blocks 999 bytes apart.
-uint64_t TypicalContentSize(int32_t method) {
+uint64_t TypicalContentSize(Method method) {
     const uint64_t L = OlderBlockLength(method);
-    return method == 2 ? 2 * L + 999 : kOlderStride + L + 999;
+    return method == Method::Two ? 2 * L + 999 : kOlderStride + L + 999;
 }
 
 struct OlderFile {
@@ -45,7 +45,7 @@ struct OlderFile {
     Bytes scrambled;
 };
 
-OlderFile MakeOlderFile(int32_t method, uint64_t size, const std::u16string& password,
+OlderFile MakeOlderFile(Method method, uint64_t size, const std::u16string& password,
                         uint32_t seed) {
     OlderFile file;
     file.content = RandomBytes(size, seed);
@@ -53,7 +53,7 @@ OlderFile MakeOlderFile(int32_t method, uint64_t size, const std::u16string& pas
     return file;
 }
 
-OlderFile WriteOlderFile(const std::string& path, int32_t method, uint64_t size,
+OlderFile WriteOlderFile(const std::string& path, Method method, uint64_t size,
                          const std::u16string& password, uint32_t seed) {
     OlderFile file = MakeOlderFile(method, size, password, seed);
     WriteFile(path, file.scrambled);
@@ -102,10 +102,13 @@ bool NonDecreasingPercentages(const std::vector<unsigned>& positions) {
 
 TEST(OlderLayouts, CheckPassesOnlyWithTheRightPasswordAndWritesNothing) {
     struct Case {
-        int32_t method;
+        Method method;
         std::u16string password;  // empty: the default key
     };
-    const Case cases[] = {{-1, kPassword}, {0, kPassword}, {1, u""}, {2, kPassword}};
+    const Case cases[] = {{Method::Earliest, kPassword},
+                          {Method::Zero, kPassword},
+                          {Method::One, u""},
+                          {Method::Two, kPassword}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         TempDir dir;
@@ -116,7 +119,7 @@ TEST(OlderLayouts, CheckPassesOnlyWithTheRightPasswordAndWritesNothing) {
         const JobResult right = Check(path, c.password);
         EXPECT_EQ(right.result, 1);
         EXPECT_EQ(right.text, CheckDone(c.method));
-        if (c.method == 2) {
+        if (c.method == Method::Two) {
             EXPECT_TRUE(right.positions.empty());  // the two blocks send no positions
         } else {
             EXPECT_FALSE(right.positions.empty());
@@ -136,7 +139,7 @@ TEST(OlderLayouts, CheckPassesOnlyWithTheRightPasswordAndWritesNothing) {
 }
 
 TEST(OlderLayouts, RestoreGivesBackTheContentInEveryOutputMode) {
-    for (int32_t method : {-1, 0, 1, 2}) {
+    for (Method method : {Method::Earliest, Method::Zero, Method::One, Method::Two}) {
         for (Output output : {Output::InPlace, Output::SameFolder, Output::OutputFolder}) {
             SCOPED_TRACE(::testing::Message() << "method " << method << ", " << Name(output));
             TempDir dir;
@@ -163,16 +166,16 @@ TEST(OlderLayouts, RestoreGivesBackTheContentInEveryOutputMode) {
 
 TEST(OlderLayouts, FinalBlockShorterThanABlockStaysAsStored) {
     struct Case {
-        int32_t method;
+        Method method;
         uint64_t contentSize;
         Output output;
     };
     const Case cases[] = {
-        {1, 10'340'000, Output::SameFolder},  // 100,000 bytes of a 204,800-byte block
-        {1, 10'340'000, Output::InPlace},
-        {0, kOlderStride + 5'000, Output::InPlace},
-        {-1, kOlderStride + 1'000, Output::OutputFolder},
-        {-1, 700, Output::InPlace},  // no block at all
+        {Method::One, 10'340'000, Output::SameFolder},  // 100,000 bytes of a 204,800-byte block
+        {Method::One, 10'340'000, Output::InPlace},
+        {Method::Zero, kOlderStride + 5'000, Output::InPlace},
+        {Method::Earliest, kOlderStride + 1'000, Output::OutputFolder},
+        {Method::Earliest, 700, Output::InPlace},  // no block at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()
@@ -202,7 +205,8 @@ TEST(OlderLayouts, FinalBlockShorterThanABlockStaysAsStored) {
 TEST(OlderLayouts, EarliestFileShorterThanABlockMatchesOnlyTheStartValue) {
     const Bytes content = RandomBytes(700, 14);
     // No block is scrambled, so the checksum is never updated from its start value.
-    ASSERT_EQ(OlderStamp(-1, OlderChecksum(-1, content)), Utf16LeBytes("FFFFFFFF"));
+    ASSERT_EQ(OlderStamp(Method::Earliest, OlderChecksum(Method::Earliest, content)),
+              Utf16LeBytes("FFFFFFFF"));
     struct Case {
         std::string digits;
         int result;
@@ -218,14 +222,14 @@ TEST(OlderLayouts, EarliestFileShorterThanABlockMatchesOnlyTheStartValue) {
         WriteFile(work, file);
         const JobResult run = Check(work, kPassword);
         EXPECT_EQ(run.result, c.result);
-        EXPECT_EQ(run.text, c.result ? CheckDone(-1) : kCheckFailed);
+        EXPECT_EQ(run.text, c.result ? CheckDone(Method::Earliest) : kCheckFailed);
     }
 }
 
 // Turns the stamp's hexadecimal letters to lower case; false when it has none.
-bool LowerCaseStampLetters(int32_t method, Bytes& file) {
+bool LowerCaseStampLetters(Method method, Bytes& file) {
     const size_t start = file.size() - 16;
-    const size_t step = method == -1 ? 2 : 1;
+    const size_t step = method == Method::Earliest ? 2 : 1;
     bool changed = false;
     for (size_t i = 0; i < 8; ++i) {
         uint8_t& c = file[start + i * step];
@@ -239,10 +243,13 @@ bool LowerCaseStampLetters(int32_t method, Bytes& file) {
 
 TEST(OlderLayouts, LowerCaseStampDigitsAreRefused) {
     struct Case {
-        int32_t method;
+        Method method;
         uint64_t contentSize;
     };
-    const Case cases[] = {{-1, 5'000}, {0, 50'000}, {1, 300'000}, {2, 2 * 10'240'000 + 1}};
+    const Case cases[] = {{Method::Earliest, 5'000},
+                          {Method::Zero, 50'000},
+                          {Method::One, 300'000},
+                          {Method::Two, 2 * 10'240'000 + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         TempDir dir;
@@ -287,10 +294,12 @@ private:
 
 TEST(OlderLayouts, ShortReadOfTheEarliestFormatIsShownToTheUser) {
     struct Case {
-        int32_t method;
+        Method method;
         std::vector<std::u16string> messages;
     };
-    const Case cases[] = {{-1, {u"작업 파일을 읽어오는 데 실패하였습니다."}}, {0, {}}, {1, {}}};
+    const Case cases[] = {{Method::Earliest, {u"작업 파일을 읽어오는 데 실패하였습니다."}},
+                          {Method::Zero, {}},
+                          {Method::One, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         TempDir dir;
@@ -299,7 +308,7 @@ TEST(OlderLayouts, ShortReadOfTheEarliestFormatIsShownToTheUser) {
 
         EncDecOption option;
         option.password = kPassword;
-        option.scrambleMethod = kMethod3;
+        option.scrambleMethod = Method::Three;
         option.kind = kCheck;
         option.findPieces = 1;
         option.sameFolder = 1;
@@ -320,7 +329,7 @@ TEST(OlderLayouts, ShortReadOfTheEarliestFormatIsShownToTheUser) {
 }
 
 // Whether a boundary between pieces falls inside a whole scrambled block.
-bool CutsABlock(int32_t method, uint64_t contentSize, uint64_t pieceSize) {
+bool CutsABlock(Method method, uint64_t contentSize, uint64_t pieceSize) {
     const uint64_t L = OlderBlockLength(method);
     for (uint64_t cut = pieceSize; cut < contentSize; cut += pieceSize) {
         const uint64_t blockStart = cut / kOlderStride * kOlderStride;
@@ -333,10 +342,10 @@ bool CutsABlock(int32_t method, uint64_t contentSize, uint64_t pieceSize) {
 
 TEST(OlderPieces, ThreePiecesWhoseLastHoldsFiveBytes) {
     struct Case {
-        int32_t method;
+        Method method;
         int workPiece;  // any piece of the set may be the one the user chose
     };
-    const Case cases[] = {{-1, 1}, {0, 2}, {1, 3}};
+    const Case cases[] = {{Method::Earliest, 1}, {Method::Zero, 2}, {Method::One, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         TempDir dir;
@@ -372,15 +381,15 @@ TEST(OlderPieces, ThreePiecesWhoseLastHoldsFiveBytes) {
 
 TEST(OlderPieces, SetCutThroughAScrambledBlockRestoresLikeTheJoinedFile) {
     struct Case {
-        int32_t method;
+        Method method;
         uint64_t contentSize;
         uint64_t pieceSize;
     };
     const Case cases[] = {
-        {1, 300'000, 100'000},  // the first block runs across three pieces
-        {1, TypicalContentSize(1), kOlderStride + 100'000},
-        {0, TypicalContentSize(0), kOlderStride + 5'000},
-        {-1, kOlderStride + 2'000, kOlderStride + 500},
+        {Method::One, 300'000, 100'000},  // the first block runs across three pieces
+        {Method::One, TypicalContentSize(Method::One), kOlderStride + 100'000},
+        {Method::Zero, TypicalContentSize(Method::Zero), kOlderStride + 5'000},
+        {Method::Earliest, kOlderStride + 2'000, kOlderStride + 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message()

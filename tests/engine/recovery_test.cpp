@@ -47,7 +47,7 @@ TEST(UnitChecksums, Crc64XzInOneCallOrMany) {
 RecoveryRecord SampleRecord() {
     RecoveryRecord record;
     record.kind = kScramble;
-    record.method = kMethod3;
+    record.method = Method::Three;
     record.blockLength = 10'240'000;
     record.sizeBefore = 20'480'999;
     record.sizeAfter = 20'481'031;
@@ -86,7 +86,7 @@ TEST(RecoveryRecord, FieldsThatNoJobWritesAreRefused) {
         void (*change)(RecoveryRecord&);
     };
     const Case cases[] = {
-        {"a scramble of an older method", [](RecoveryRecord& r) { r.method = kMethod2; }},
+        {"a scramble of an older method", [](RecoveryRecord& r) { r.method = Method::Two; }},
         {"a block length of another method", [](RecoveryRecord& r) { r.blockLength = 1'024; }},
         {"overlapping regions", [](RecoveryRecord& r) { r.runs[1].first = 10'239'999; }},
         {"a region past the content", [](RecoveryRecord& r) { r.runs[1].first = 10'241'000; }},

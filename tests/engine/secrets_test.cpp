@@ -26,7 +26,7 @@ TEST(Secrets, ABatchEndsWithThePasswordAndTheKeyStreamWiped) {
     // A batch as the front ends run it: one option record and one work context for all files.
     EncDecOption option;
     option.password = u"a password longer than any short-string buffer";
-    option.scrambleMethod = kMethod3;
+    option.scrambleMethod = Method::Three;
     option.overwrite = 1;
     auto work = std::make_unique<EncDecWork>();
     const std::pair<int32_t, std::string> jobs[] = {{kScramble, "a.bin"}, {kCheck, "a.bin.vnv"}};
@@ -40,7 +40,7 @@ TEST(Secrets, ABatchEndsWithThePasswordAndTheKeyStreamWiped) {
         ASSERT_EQ(ProcessFile(engine, *work), 1) << U8(work->resultText);
     }
     // The check pass left its key stream and the password's copy behind.
-    ASSERT_TRUE(work->keyStreamHeld.Names(option.password, kMethod3, 10'240'000));
+    ASSERT_TRUE(work->keyStreamHeld.Names(option.password, Method::Three, 10'240'000));
     ASSERT_FALSE(AllZero(work->keyBuffer.get(), kBufferSize));
 
     const char16_t* storage = option.password.data();

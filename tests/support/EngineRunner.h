@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MethodText.h"
 #include "platform/FileSystem.h"
 #include "work/JobRecords.h"
 
@@ -25,7 +26,7 @@ struct JobResult {
     int result = 0;
     std::u16string text;
     std::string outputPath;
-    int32_t method = 0;
+    Method method = Method::Zero;
     std::vector<unsigned> positions;  // progress positions in the order they were sent
     std::vector<std::u16string> messages;
     int ioError = 0;
