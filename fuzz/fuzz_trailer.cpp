@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     work->Clear();
     work->crcValue = input.Word();
     work->endBlocks = input.Byte();
-    work->method = static_cast<int8_t>(input.Byte());
+    work->method = static_cast<Method>(static_cast<int8_t>(input.Byte()));
     const int fd = fuzz::MemoryFile(input.rest(), input.restSize());
     if (fd < 0) return 0;
     FileHandle file = FileHandle::Adopt(fd);

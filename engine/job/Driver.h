@@ -19,7 +19,7 @@ namespace varnok {
 // On failure engine.ioError holds the code of the operation that failed, when there is one.
 //
 // One job, step by step (Driver.cpp). Each pass is RunPass: PrepareJob (Validation.h: the
-// file, its pieces, its method, the output name), SetMethodParams, InitKey (KeyStream.h), then
+// file, its pieces, its method, the output name), SetMethodParams, InitKey (PassKey.h), then
 // RunPieces, which opens each piece and runs the method (Method3.h, OlderMethods.h) on it.
 // Between and around the passes the driver sets option.kind to the pass's kind (the job's own
 // kind is kept aside) and firstOfTwoPasses to 1 for the first of two passes. The in-place

@@ -128,7 +128,7 @@ struct EncDecWork {
     int32_t sameFolder = 0;
     Method method = Method::Zero;  // the option's method for a scramble, the one detected otherwise
     uint64_t fileSize = 0;
-    // Set by InitKey (KeyStream.h), before the pass's pieces: the option's kind for the pass.
+    // Set by InitKey (PassKey.h), before the pass's pieces: the option's kind for the pass.
     int32_t kind = 0;
     // Set by SetMethodParams (Driver.h) from the pass's method (format/Methods.h). Before the
     // passes, finishing an interrupted job (Recovery.h) sets method and blockLength to those
