@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t stamp[16] = {};
     std::memcpy(stamp, data, size < 16 ? size : 16);
     const int result = ClassifyStamp(stamp);
-    const bool known = result == kDetectForeign || result == kDetectNewerVersion ||
-                       IsKnownMethod(result);
+    const bool known =
+        result == kDetectForeign || result == kDetectNewerVersion || IsKnownMethod(result);
     fuzz::Require(known);
     // A method 0 to 3 needs the marker and a version of at most 9.
     if (IsKnownMethod(result) && result != static_cast<int>(Method::Earliest)) {

@@ -55,22 +55,24 @@ struct MethodRow {
     }
 };
 
-inline constexpr uint64_t kTrailerBytes = 32;
-inline constexpr uint64_t kStampBytes = 16;
+// The bytes behind the content: method 3's trailer (Trailer.h) and the older layouts' stamp
+// (TailStamp.h), which is also the trailer's last 16 bytes.
+inline constexpr int kTrailerSize = 32;
+inline constexpr uint64_t kTailStampSize = 16;
 
 // clang-format off
 inline constexpr std::array<MethodRow, 5> kMethods = {{
     // method          layout             block       per stride  end bytes      end blocks
     //                 renames writes key+position display name
-    {Method::Earliest, Layout::Strided,   1'024,      10'000,     kStampBytes,   EndBlockRule::None,
+    {Method::Earliest, Layout::Strided,   1'024,      10'000,     kTailStampSize, EndBlockRule::None,
                        false,  false, false,       u"1.0.0.4이하)"},
-    {Method::Zero,     Layout::Strided,   10'240,     1'000,      kStampBytes,   EndBlockRule::None,
+    {Method::Zero,     Layout::Strided,   10'240,     1'000,      kTailStampSize, EndBlockRule::None,
                        false,  false, true,        u"1.0.0.5)"},
-    {Method::One,      Layout::Strided,   204'800,    50,         kStampBytes,   EndBlockRule::None,
+    {Method::One,      Layout::Strided,   204'800,    50,         kTailStampSize, EndBlockRule::None,
                        false,  false, true,        u"방법1)"},
-    {Method::Two,      Layout::EndBlocks, 10'240'000, 2,          kStampBytes,   EndBlockRule::One,
+    {Method::Two,      Layout::EndBlocks, 10'240'000, 2,          kTailStampSize, EndBlockRule::One,
                        false,  false, true,        u"방법2)"},
-    {Method::Three,    Layout::EndBlocks, 10'240'000, 2,          kTrailerBytes, EndBlockRule::ByContentSize,
+    {Method::Three,    Layout::EndBlocks, 10'240'000, 2,          kTrailerSize,  EndBlockRule::ByContentSize,
                        true,   true,  true,        u"방법3)"},
 }};
 // clang-format on

@@ -13,8 +13,6 @@
 
 namespace varnok {
 
-inline constexpr uint64_t kTailStampSize = kStampBytes;
-
 // The marker after the checksum digits, and the version every stamp this release writes
 // carries; stamps of a later version are refused as written by a newer release.
 inline constexpr uint8_t kStampMarker = 'L';

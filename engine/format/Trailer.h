@@ -15,8 +15,6 @@
 
 namespace varnok {
 
-inline constexpr int kTrailerSize = static_cast<int>(kTrailerBytes);
-
 // N for content of the given size: one hundredth of it in whole 10,240,000-byte blocks, at
 // least 1 and at most 255 (the record stores N in one byte, so larger files are scrambled with
 // 255 blocks at each end and stay restorable).

@@ -58,22 +58,22 @@ int DetectMethod(EncDecWork& work, int* openError) {
     if (openError) *openError = 0;
     const std::u16string last =
         work.pieceCount > 1 ? PieceName(work.workPath, work.pieceCount) : work.workPath;
-    uint8_t stamp[16] = {};
+    uint8_t stamp[kTailStampSize] = {};
     uint64_t size = 0;
     {
         FileHandle file = OpenForReading(work, last, openError);
         if (!file.IsOpen() || !GetSize(file, size)) return kDetectUnreadable;
-        const uint64_t n = size < 16 ? size : 16;
+        const uint64_t n = size < kTailStampSize ? size : kTailStampSize;
         if (!Seek(file, -static_cast<int64_t>(n), Origin::End) ||
-            Read(file, stamp + (16 - n), n) != n) {
+            Read(file, stamp + (kTailStampSize - n), n) != n) {
             return kDetectUnreadable;
         }
         size = n;
     }
-    if (size < 16) {
+    if (size < kTailStampSize) {
         // The stamp runs across the boundary between the last two pieces.
         if (work.pieceCount == 1) return kDetectUnreadable;
-        const uint64_t missing = 16 - size;
+        const uint64_t missing = kTailStampSize - size;
         if (!ReadEnd(work, PieceName(work.workPath, work.pieceCount - 1), stamp, missing,
                      openError)) {
             return kDetectUnreadable;

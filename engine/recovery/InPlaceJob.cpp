@@ -49,7 +49,7 @@ bool Plan(EncDecWork& work, uint64_t size, RecoveryRecord& record, std::u16strin
     } else {
         const MethodRow& row = RowOf(work.method);
         end = row.endByteLength;
-        if (end == kTrailerBytes && ProbeTrailer(work) != kTrailerSize) return false;
+        if (end == kTrailerSize && ProbeTrailer(work) != kTrailerSize) return false;
         if (size < end) return false;
         content = size - end;
         record.sizeAfter = content;

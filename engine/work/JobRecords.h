@@ -177,7 +177,7 @@ struct EncDecWork {
     int32_t chainToggle = 0;
     // The older layouts' stamp as the method reads it at the end of the content: tailFill of
     // its 16 bytes so far (reset by InitKey).
-    uint8_t tail[16] = {};
+    uint8_t tail[kTailStampSize] = {};
     int32_t tailFill = 0;
     // N of a method-3 file, blocks at each end: set by the method once it has the size (a
     // scramble) or the trailer (a restore or check).
