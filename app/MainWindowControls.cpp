@@ -1,7 +1,8 @@
 #include "MainWindowControls.h"
 
-#include <QWidget>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace varnok {
 
