@@ -53,7 +53,7 @@ CMiniDlg::CMiniDlg(std::string path, int32_t kind, MessageBoxes& boxes, QWidget*
     setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + job);
     const DialogUnits units(font());
     setFixedSize(units.ToPixels(QSize(220, 6)));
-    m_progress->setObjectName(QStringLiteral("1009"));
+    m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setAccessibleName(QStringLiteral("진행률"));
     m_progress->setAccessibleDescription(job);
     m_progress->setTextVisible(false);

@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdio>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "EdgeAnchors.h"
 #include "FittingLabel.h"
 #include "FrameOnScreen.h"
+#include "MainWindowControls.h"
 #include "MessageBoxes.h"
 #include "PasswordConfirmation.h"
 #include "PasswordField.h"
@@ -50,66 +50,25 @@ namespace {
 const QString kFolderCue = QStringLiteral("출력할 폴더를 드랙 & 드롭하세요");
 const QString kNoFiles = QStringLiteral("작업파일을 드랙 & 드롭으로 리스트에 추가해 주세요.");
 const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출력옵션을 선택해주세요.");
-constexpr QStringView kClose = u"닫기";
+constexpr QStringView kClose = kCloseText;
 constexpr QStringView kStop = u"중지";
 
 // The password field holds as many characters as the option record takes (63, UTF-16 code
 // units), like varnok-cli: a file scrambled with any password can be restored in the window.
 constexpr int kPasswordLimit = static_cast<int>(kPasswordField) - 1;
 
-enum class Kind { GroupBox, Radio, Button, Label, Password, Output, Progress, List, Counter };
-
-// A control of the main window's layout: its id, kind, text, accessible name and rectangle in
-// dialog units. Controls that show a text are spoken by that text, which follows it when it changes
-// (닫기 reads 중지 during a batch); only controls without one get a name.
-struct ControlRow {
-    const char* id;
-    Kind kind;
-    QStringView text;
-    QStringView name;
-    QRect rect;
-};
-
-// In the order of creation. The group box's radio buttons become its children.
-constexpr ControlRow kControls[] = {
-    // The job-kind frame ends at 296, before 시작 at 299, so it never runs behind the button.
-    {"-1", Kind::GroupBox, u"작업종류", {}, {132, 6, 164, 30}},
-    {"1002", Kind::Radio, u"변조하기", {}, {138, 18, 48, 10}},
-    {"1003", Kind::Radio, u"복원하기", {}, {192, 18, 48, 10}},
-    {"1015", Kind::Radio, u"검사하기", {}, {246, 18, 48, 10}},
-    {"1004", Kind::Radio, u"원본 덮어쓰기", {}, {276, 246, 90, 10}},
-    {"1007", Kind::Radio, u"같은 폴더에 출력하기", {}, {276, 258, 90, 10}},
-    {"1010", Kind::Password, {}, u"비밀번호", {6, 16, 122, 14}},
-    {"1005", Kind::Output, {}, u"출력 경로", {48, 252, 216, 14}},
-    {"1", Kind::Button, u"시작", {}, {299, 14, 50, 16}},
-    {"2", Kind::Button, kClose, {}, {160, 294, 50, 16}},
-    {"-1", Kind::Label, u"비밀번호", {}, {6, 6, 33, 8}},
-    // With a buddy the label reads "&&" as one ampersand.
-    {"-1", Kind::Label, u"작업 파일(추가는 드랙&&드롭)", {}, {6, 42, 102, 8}},
-    {"-1", Kind::Label, u"출력 경로", {}, {6, 252, 35, 8}},
-    {"1009", Kind::Progress, {}, u"진행률", {42, 276, 324, 6}},
-    {"57670", Kind::Button, u"도움말", {}, {279, 298, 34, 11}},
-    {"1019", Kind::List, {}, u"작업 파일", {6, 54, 360, 186}},
-    {"57671", Kind::Button, u"전체", {}, {324, 42, 34, 11}},
-    {"57672", Kind::Button, u"성공한 것만", {}, {270, 42, 46, 11}},
-    {"-1", Kind::Label, u"목록 삭제", {}, {228, 42, 36, 8}},
-    // Spoken as what it shows ("3 / 10"). Its box reaches to 2 units before the progress bar
-    // (30 units would cut "111 / 500"), and a longer text is drawn smaller, never cut.
-    {"1020", Kind::Counter, u"123/123", {}, {6, 276, 34, 8}},
-};
-
 // A new control of the kind; those that show no text take none.
-QWidget* Create(Kind kind, const QString& text, QWidget* parent) {
+QWidget* Create(ControlKind kind, const QString& text, QWidget* parent) {
     switch (kind) {
-        case Kind::GroupBox: return new QGroupBox(text, parent);
-        case Kind::Radio: return new QRadioButton(text, parent);
-        case Kind::Button: return new QPushButton(text, parent);
-        case Kind::Label: return new QLabel(text, parent);
-        case Kind::Password: return new PasswordField(kPasswordLimit, parent);
-        case Kind::Output: return new CMyEdit(parent);
-        case Kind::Progress: return new QProgressBar(parent);
-        case Kind::List: return new CMyListCtrl(parent);
-        case Kind::Counter: return new FittingLabel(text, parent);
+        case ControlKind::GroupBox: return new QGroupBox(text, parent);
+        case ControlKind::Radio: return new QRadioButton(text, parent);
+        case ControlKind::Button: return new QPushButton(text, parent);
+        case ControlKind::Label: return new QLabel(text, parent);
+        case ControlKind::Password: return new PasswordField(kPasswordLimit, parent);
+        case ControlKind::Output: return new CMyEdit(parent);
+        case ControlKind::Progress: return new QProgressBar(parent);
+        case ControlKind::List: return new CMyListCtrl(parent);
+        case ControlKind::Counter: return new FittingLabel(text, parent);
     }
     return nullptr;
 }
@@ -155,12 +114,15 @@ void CVarnokDlg::CreateControls() {
     const QSize templateSize = units.ToPixels(QSize(370, 313));
     resize(templateSize);
 
-    std::array<QWidget*, std::size(kControls)> made;
+    const auto rows = MainWindowControls();
+    std::array<QWidget*, kMainWindowControlCount> made;
     for (size_t i = 0; i < made.size(); ++i) {
-        const ControlRow& row = kControls[i];
+        const ControlRow& row = rows[i];
         made[i] = Create(row.kind, row.text.toString(), this);
-        made[i]->setObjectName(QString::fromLatin1(row.id));
-        if (!row.name.isEmpty()) made[i]->setAccessibleName(row.name.toString());
+        made[i]->setObjectName(QString::fromLatin1(row.objectName));
+        if (!row.accessibleName.isEmpty()) {
+            made[i]->setAccessibleName(row.accessibleName.toString());
+        }
         made[i]->setGeometry(units.ToPixels(row.rect));
     }
     QGroupBox* groupBox;
@@ -173,7 +135,7 @@ void CVarnokDlg::CreateControls() {
     // Each radio group is a grouping that owns its buttons, so a screen reader names the choice
     // a button belongs to: the 작업종류 box, and an unframed group for the output options.
     AdoptIntoGroup(groupBox, {m_btnScramble, m_btnRestore, m_btnCheck});
-    auto* outputGroup = new UnframedGroup(QStringLiteral("출력옵션"), this);
+    auto* outputGroup = new UnframedGroup(kOutputGroupName.toString(), this);
     outputGroup->setGeometry(m_btnOverwrite->geometry().united(m_btnSameFolder->geometry()));
     AdoptIntoGroup(outputGroup, {m_btnOverwrite, m_btnSameFolder});
 
@@ -196,16 +158,13 @@ void CVarnokDlg::CreateControls() {
     m_btnRemoveSucceeded->setAccessibleDescription(QStringLiteral("목록 삭제"));
     m_staticCounter->setAccessibleDescription(QStringLiteral("진행 파일"));
 
-    // The Tab order, each radio group reached by Tab at its checked button and walked
-    // with the arrow keys: the password, the job kind, the output folder and its options, Start,
-    // Close, Help, the list and its two removal buttons.
-    QWidget* const tabOrder[] = {
-        m_editPassword, m_btnScramble,   m_btnRestore,        m_btnCheck, m_editOutput,
-        m_btnOverwrite, m_btnSameFolder, m_btnStart,          m_btnClose, m_btnHelp,
-        m_list,         m_btnRemoveAll,  m_btnRemoveSucceeded};
-    for (size_t i = 1; i < std::size(tabOrder); ++i) {
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    // The Tab order of the rows' ranks; each radio group is reached by Tab at its checked
+    // button.
+    const std::vector<QWidget*> tabChain = TabChain(made);
+    for (size_t i = 1; i < tabChain.size(); ++i) {
+        QWidget::setTabOrder(tabChain[i - 1], tabChain[i]);
     }
+    m_batchDisabled = BatchDisabledControls(made);
 
     // Enter presses the focused push button, as Space does; where no button has the focus
     // (the password field, the list, the radios) it presses Start, the default button. While
@@ -216,22 +175,10 @@ void CVarnokDlg::CreateControls() {
         button->setAutoDefault(true);
     }
 
-    // Larger than the template, the list takes the room; the controls above it stay with the
-    // top edge (those on the right with the right edge), those below it with the bottom edge.
-    using H = EdgeAnchors::Horizontal;
-    using V = EdgeAnchors::Vertical;
+    // Each control follows the edges of its row; the radio buttons move with their groups.
     m_anchors = std::make_unique<EdgeAnchors>(templateSize);
-    const auto anchor = [this](H horizontal, V vertical, std::initializer_list<QWidget*> widgets) {
-        for (QWidget* widget : widgets) m_anchors->Add(widget, horizontal, vertical);
-    };
-    // The radio buttons move with their groups.
-    anchor(H::Left, V::Top, {labelPassword, m_editPassword, labelFiles, groupBox});
-    anchor(H::Right, V::Top, {m_btnStart, labelRemove, m_btnRemoveSucceeded, m_btnRemoveAll});
-    anchor(H::Stretch, V::Stretch, {m_list});
-    anchor(H::Left, V::Bottom, {labelOutput, m_staticCounter});
-    anchor(H::Stretch, V::Bottom, {m_editOutput, m_progress});
-    anchor(H::Right, V::Bottom, {outputGroup, m_btnHelp});
-    anchor(H::Centre, V::Bottom, {m_btnClose});
+    AnchorToEdges(*m_anchors, made);
+    m_anchors->Add(outputGroup, kOutputGroupAnchor.horizontal, kOutputGroupAnchor.vertical);
     // The list and the fields may give up room only on a screen too small for the template.
     m_shrinkable = QSize(units.X(360 - 120), units.Y(186 - 60));
     m_templateSize = templateSize;
@@ -406,12 +353,7 @@ void CVarnokDlg::closeEvent(QCloseEvent* event) {
 void CVarnokDlg::SetBatchControlsEnabled(bool enabled) {
     // The job kind is taken at Start like the output choices: a check batch never turns into a
     // scramble batch half way.
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_editPassword), static_cast<QWidget*>(m_btnScramble),
-          static_cast<QWidget*>(m_btnRestore), static_cast<QWidget*>(m_btnCheck),
-          static_cast<QWidget*>(m_btnStart), static_cast<QWidget*>(m_btnRemoveSucceeded),
-          static_cast<QWidget*>(m_btnRemoveAll), static_cast<QWidget*>(m_btnOverwrite),
-          static_cast<QWidget*>(m_btnSameFolder)}) {
+    for (QWidget* control : m_batchDisabled) {
         // The focus leaves a control being disabled for the list, never for 중지 (where the
         // next Enter would stop the batch): Enter during a batch reaches the disabled Start.
         // The window's focus child counts, active or not: it gets the focus when the window

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BatchReport.h"
 #include "FrameLimiter.h"
@@ -150,6 +151,8 @@ private:
 
     // The template layout, kept as the window is resized.
     std::unique_ptr<EdgeAnchors> m_anchors;
+    // The controls a running batch disables (MainWindowControls.h).
+    std::vector<QWidget*> m_batchDisabled;
     QSize m_templateSize;
     QSize m_shrinkable;
 

@@ -56,14 +56,14 @@ int Batch(varnok::CVarnokDlg& dialog, const char* kind, int count, char** files)
     QList<QUrl> urls;
     for (int i = 0; i < count; ++i) urls << QUrl::fromLocalFile(QString::fromLocal8Bit(files[i]));
     dialog.List()->AddDroppedUrls(urls);
-    const char* radio = std::strcmp(kind, "check") == 0     ? "1015"
-                        : std::strcmp(kind, "restore") == 0 ? "1003"
-                                                            : "1002";
+    const char* radio = std::strcmp(kind, "check") == 0     ? "checkRadio"
+                        : std::strcmp(kind, "restore") == 0 ? "restoreRadio"
+                                                            : "scrambleRadio";
     dialog.findChild<QRadioButton*>(QString::fromLatin1(radio))->click();
     QSignalSpy finished(&dialog, &varnok::CVarnokDlg::BatchFinished);
     QElapsedTimer timer;
     timer.start();
-    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("startButton"))->click();
     if (finished.isEmpty() && !finished.wait(3'600'000)) return 1;
     std::printf("%.6f %ld\n", timer.nsecsElapsed() / 1e9, PeakRssKiB());
     return 0;

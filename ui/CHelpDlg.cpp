@@ -16,7 +16,7 @@ CHelpDlg::CHelpDlg(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_editHelp(new QPlainTextEdit(this)),
       m_btnOk(new QPushButton(QStringLiteral("확인"), this)) {
-    setObjectName(QStringLiteral("129"));
+    setObjectName(QStringLiteral("helpDialog"));
     setWindowTitle(ApplicationTitle() + QStringLiteral(" 도움말"));
     setWindowIcon(ProgramIcon());
     setFont(DialogFont(kSmallDialogPointSize));
@@ -26,13 +26,13 @@ CHelpDlg::CHelpDlg(QWidget* parent)
     setFixedSize(units.ToPixels(QSize(319, 174)));
 
     // Tab order: "확인", then the text.
-    m_btnOk->setObjectName(QStringLiteral("1"));
+    m_btnOk->setObjectName(QStringLiteral("okButton"));
     m_btnOk->setDefault(true);
     m_btnOk->setAutoDefault(true);
     units.Place(m_btnOk, 134, 153, 50, 14);
     connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_editHelp->setObjectName(QStringLiteral("1000"));
+    m_editHelp->setObjectName(QStringLiteral("helpText"));
     m_editHelp->setAccessibleName(QStringLiteral("도움말"));
     m_editHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editHelp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

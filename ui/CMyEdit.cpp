@@ -25,7 +25,7 @@ CMyEdit::CMyEdit(QWidget* parent)
     : QLineEdit(parent),
       m_boxes(&StandardMessageBoxes()),
       m_actionChooseFolder(new QAction(QStringLiteral("폴더 선택…"), this)) {
-    setObjectName(QStringLiteral("1005"));
+    setObjectName(QStringLiteral("outputFolderField"));
     setAccessibleName(QStringLiteral("출력 경로"));
     setAccessibleDescription(QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
     // Read-only: the text can be selected and copied but not typed over; focus by Tab and
@@ -37,7 +37,7 @@ CMyEdit::CMyEdit(QWidget* parent)
 
     // A window-wide shortcut on the field's own action: the field is never disabled, so
     // Ctrl+Shift+O works wherever the focus is, during a batch too (as a drop does).
-    m_actionChooseFolder->setObjectName(QStringLiteral("32773"));
+    m_actionChooseFolder->setObjectName(QStringLiteral("chooseFolderAction"));
     m_actionChooseFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     m_actionChooseFolder->setShortcutContext(Qt::WindowShortcut);
     m_actionChooseFolder->setShortcutVisibleInContextMenu(true);

@@ -36,8 +36,8 @@ public:
     // nothing. Returns whether a folder was taken.
     bool ChooseFolderFromDialog();
 
-    // "폴더 선택…" (objectName "32773", Ctrl+Shift+O anywhere in the window), the first item
-    // of the field's context menu, above the standard edit items.
+    // "폴더 선택…" (objectName "chooseFolderAction", Ctrl+Shift+O anywhere in the window), the
+    // first item of the field's context menu, above the standard edit items.
     QAction* ChooseFolderAction() const { return m_actionChooseFolder; }
 
 signals:

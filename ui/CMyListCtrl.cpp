@@ -26,7 +26,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
       m_popup(new QMenu(this)),
       m_actionAdd(new QAction(QStringLiteral("파일 추가…"), this)),
       m_actionRemove(new QAction(QStringLiteral("목록에서 제거"), this)) {
-    setObjectName(QStringLiteral("1019"));
+    setObjectName(QStringLiteral("fileList"));
     setAccessibleName(QStringLiteral("작업 파일"));
     // How files come in, also without a mouse, and where a row's result is read.
     setAccessibleDescription(QStringLiteral(
@@ -70,7 +70,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     // Ctrl+O works wherever the focus is in the window: the action belongs to the list, and a
     // window-wide shortcut fires while the list is visible and enabled, which it always is. The
     // menu shows the shortcut, so a mouse user learns it too.
-    m_actionAdd->setObjectName(QStringLiteral("32772"));
+    m_actionAdd->setObjectName(QStringLiteral("addFilesAction"));
     m_actionAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actionAdd->setShortcutContext(Qt::WindowShortcut);
     m_actionAdd->setShortcutVisibleInContextMenu(true);
@@ -78,7 +78,7 @@ CMyListCtrl::CMyListCtrl(QWidget* parent)
     addAction(m_actionAdd);
     m_popup->addAction(m_actionAdd);
 
-    m_actionRemove->setObjectName(QStringLiteral("32771"));
+    m_actionRemove->setObjectName(QStringLiteral("removeFromListAction"));
     m_actionRemove->setShortcut(QKeySequence::Delete);
     m_actionRemove->setShortcutContext(Qt::WidgetShortcut);
     connect(m_actionRemove, &QAction::triggered, this, &CMyListCtrl::RemoveSelected);

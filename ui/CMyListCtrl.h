@@ -74,8 +74,9 @@ public:
     SortArrowHeader* Header() const { return m_header; }
 
     // The popup of a right click, the Menu key or Shift+F10, with or without a row under the
-    // pointer: "파일 추가…" (objectName "32772", Ctrl+O anywhere in the window, also while a batch
-    // runs), then "목록에서 제거" (objectName "32771", the selected rows; greyed during a batch).
+    // pointer: "파일 추가…" (objectName "addFilesAction", Ctrl+O anywhere in the window, also
+    // while a batch runs), then "목록에서 제거" (objectName "removeFromListAction", the selected
+    // rows; greyed during a batch).
     QMenu* PopupMenu() const { return m_popup; }
     QAction* AddFilesAction() const { return m_actionAdd; }
     QAction* RemoveFromListAction() const { return m_actionRemove; }

@@ -89,7 +89,7 @@ public:
 };
 
 // A main window shown and active, its message boxes recorded and a second asking of the
-// password answered by `confirmation`; its controls found by id.
+// password answered by `confirmation`; its controls found by object name.
 struct ShownMainWindow {
     RecordingBoxes boxes;
     AnsweringConfirmation confirmation;
@@ -98,8 +98,8 @@ struct ShownMainWindow {
     ShownMainWindow();
 
     template <typename T = QWidget>
-    T* Find(const char* id) const {
-        return dialog->findChild<T*>(QString::fromLatin1(id));
+    T* Find(const char* name) const {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
     }
 };
 

@@ -84,7 +84,7 @@ struct Controls {
     QMap<QString, bool> enabled;
     QString closeText;
     bool paintedOnceAFrame = false;
-    // What a screen reader hears for button 2 and for the counter.
+    // What a screen reader hears for the Close button and for the counter.
     QString spokenClose;
     QString spokenCounter;
 };
@@ -94,10 +94,10 @@ public:
     BatchWindow() : dialog(std::make_unique<CVarnokDlg>(boxes)) {
         dialog->SetPasswordConfirmation(confirmation);
         dialog->show();
-        bar = Find<QProgressBar>("1009");
+        bar = Find<QProgressBar>("progressBar");
         barHook = QObject::connect(bar, &QProgressBar::valueChanged, [this](int value) {
             if (value <= 0) return;
-            const QString counter = Find<QLabel>("1020")->text();
+            const QString counter = Find<QLabel>("counter")->text();
             if (countersSeen.contains(counter)) return;
             countersSeen << counter;
             if (countersSeen.size() == 1) during = Snapshot();
@@ -112,8 +112,8 @@ public:
     }
 
     template <typename T>
-    T* Find(const char* id) const {
-        return dialog->findChild<T*>(QString::fromLatin1(id));
+    T* Find(const char* name) const {
+        return dialog->findChild<T*>(QString::fromLatin1(name));
     }
     CMyListCtrl* List() const { return dialog->List(); }
 
@@ -125,7 +125,7 @@ public:
     // Presses Start and waits for the batch to end.
     bool Run() {
         QSignalSpy finished(dialog.get(), &CVarnokDlg::BatchFinished);
-        QTest::mouseClick(Find<QPushButton>("1"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>("startButton"), Qt::LeftButton);
         return finished.count() == 1 || finished.wait(120000);
     }
 
@@ -137,13 +137,15 @@ public:
 
     Controls Snapshot() const {
         Controls controls;
-        for (const char* id : {"1010", "1", "57672", "57671", "1004", "1007", "1002", "1003",
-                               "1015", "1005", "1019", "57670", "2"}) {
+        for (const char* id :
+             {"passwordField", "startButton", "removeSucceededButton", "removeAllButton",
+              "overwriteRadio", "sameFolderRadio", "scrambleRadio", "restoreRadio", "checkRadio",
+              "outputFolderField", "fileList", "helpButton", "closeButton"}) {
             controls.enabled[QString::fromLatin1(id)] = Find<QWidget>(id)->isEnabled();
         }
-        controls.closeText = Find<QPushButton>("2")->text();
-        controls.spokenClose = SpokenName(Find<QWidget>("2"));
-        controls.spokenCounter = SpokenName(Find<QWidget>("1020"));
+        controls.closeText = Find<QPushButton>("closeButton")->text();
+        controls.spokenClose = SpokenName(Find<QWidget>("closeButton"));
+        controls.spokenCounter = SpokenName(Find<QWidget>("counter"));
         controls.paintedOnceAFrame = dialog->findChild<FrameLimiter*>()->Running();
         return controls;
     }
@@ -236,20 +238,20 @@ private slots:
         } else if (batch == "restore in place") {
             QCOMPARE(RunJob(big, {.kind = kScramble}).result, 1);
             window.Add({big + ".vnv"});
-            window.Choose("1003");
+            window.Choose("restoreRadio");
             expected = {{Q(big), kRestored, "1", IMG_DONE}};
         } else if (batch == "scramble beside") {
             window.Add({big});
-            window.Choose("1007");
+            window.Choose("sameFolderRadio");
             expected = {{Q(big), kSuccess, "1", IMG_DONE}};
         } else if (batch == "scramble into a folder") {
             window.Add({big});
-            QVERIFY(DropUrls(window.Find<CMyEdit>("1005"), FileUrls({dir / "out"})));
+            QVERIFY(DropUrls(window.Find<CMyEdit>("outputFolderField"), FileUrls({dir / "out"})));
             expected = {{Q(big), kSuccess, "1", IMG_DONE}};
         } else if (batch == "restore of files never scrambled") {
             // A failed restore is a red cross; only a check tells "not scrambled" apart.
             window.Add({big, small});
-            window.Choose("1003");
+            window.Choose("restoreRadio");
             expected = {{Q(big), Q(msg::kNotScrambled), "-1", IMG_FAILED},
                         {Q(small), Q(msg::kNotScrambled), "-1", IMG_FAILED}};
         } else if (batch == "check") {
@@ -260,7 +262,7 @@ private slots:
             QCOMPARE(RunJob(scrambled, {.kind = kScramble}).result, 1);
             QCOMPARE(RunJob(otherPassword, {.kind = kScramble, .password = u"pw"}).result, 1);
             window.Add({scrambled + ".vnv", big, otherPassword + ".vnv"});
-            window.Choose("1015");  // "원본 덮어쓰기" stays checked: a check writes nothing
+            window.Choose("checkRadio");  // "원본 덮어쓰기" stays checked: a check writes nothing
             expected = {
                 {Q(scrambled + ".vnv"), kChecked, "1", IMG_SCRAMBLED},
                 {Q(big), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED},
@@ -270,7 +272,7 @@ private slots:
         QCOMPARE(window.List()->RowCount(), int(expected.size()));
         for (size_t i = 0; i < expected.size(); ++i) QCOMPARE(window.RowAt(int(i)), expected[i]);
         const QString count = QStringLiteral("%1 / %1").arg(expected.size());
-        QCOMPARE(window.Find<QLabel>("1020")->text(), count);
+        QCOMPARE(window.Find<QLabel>("counter")->text(), count);
         QCOMPARE(window.boxes.Texts(), QStringList{});
 
         // What the jobs left on disk.
@@ -304,9 +306,10 @@ private slots:
             for (const auto& [name, mode] : modes) window.Add({dir / name});
             const bool beside = std::string(output) == "beside";
             if (beside) {
-                window.Choose("1007");
+                window.Choose("sameFolderRadio");
             } else {
-                QVERIFY(DropUrls(window.Find<CMyEdit>("1005"), FileUrls({dir / "out"})));
+                QVERIFY(
+                    DropUrls(window.Find<CMyEdit>("outputFolderField"), FileUrls({dir / "out"})));
             }
             QVERIFY(window.Run());
             for (const auto& [name, mode] : modes) {
@@ -321,8 +324,8 @@ private slots:
     }
 
     // The counter names each file in turn and keeps the last; the controls that shape a batch
-    // are disabled and button 2 reads "중지" while the batch runs; all comes back afterwards.
-    // A screen reader hears what they show.
+    // are disabled and the Close button reads "중지" while the batch runs; all comes back
+    // afterwards. A screen reader hears what they show.
     void counterControlsAndStopButton() {
         TempDir dir;
         std::vector<std::string> files;
@@ -334,11 +337,20 @@ private slots:
         window.Add(files);
         QVERIFY(window.Run());
         QCOMPARE(window.countersSeen, (QStringList{"1 / 3", "2 / 3", "3 / 3"}));
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("3 / 3"));
-        const QMap<QString, bool> during = {
-            {"1010", false}, {"1", false},    {"57672", false}, {"57671", false}, {"1004", false},
-            {"1007", false}, {"1002", false}, {"1003", false},  {"1015", false},  {"1005", true},
-            {"1019", true},  {"57670", true}, {"2", true}};
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QStringLiteral("3 / 3"));
+        const QMap<QString, bool> during = {{"passwordField", false},
+                                            {"startButton", false},
+                                            {"removeSucceededButton", false},
+                                            {"removeAllButton", false},
+                                            {"overwriteRadio", false},
+                                            {"sameFolderRadio", false},
+                                            {"scrambleRadio", false},
+                                            {"restoreRadio", false},
+                                            {"checkRadio", false},
+                                            {"outputFolderField", true},
+                                            {"fileList", true},
+                                            {"helpButton", true},
+                                            {"closeButton", true}};
         QCOMPARE(window.during.enabled, during);
         QCOMPARE(window.during.closeText, QStringLiteral("중지"));
         QCOMPARE(window.during.spokenClose, QStringLiteral("중지"));
@@ -364,7 +376,7 @@ private slots:
         }
         BatchWindow window;
         window.Add(files);
-        window.onRow["2 / 5"] = [&] { window.Find<QPushButton>("2")->click(); };
+        window.onRow["2 / 5"] = [&] { window.Find<QPushButton>("closeButton")->click(); };
         QVERIFY(window.Run());
         QCOMPARE(window.RowAt(0), (Row{Q(files[0] + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(1), (Row{Q(files[1] + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
@@ -372,9 +384,9 @@ private slots:
             QCOMPARE(window.RowAt(i), (Row{Q(files[i]), "", "0", IMG_NEW}));
             QVERIFY(ReadFile(files[i]) == LargeContent());
         }
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 5"));
-        QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
-        QVERIFY(window.Find<QPushButton>("1")->isEnabled());
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QStringLiteral("2 / 5"));
+        QCOMPARE(window.Find<QPushButton>("closeButton")->text(), QStringLiteral("닫기"));
+        QVERIFY(window.Find<QPushButton>("startButton")->isEnabled());
         QVERIFY(window.dialog->isVisible());
     }
 
@@ -390,7 +402,7 @@ private slots:
         }
         BatchWindow window;
         window.Add(files);
-        auto* stop = window.Find<QPushButton>("2");
+        auto* stop = window.Find<QPushButton>("closeButton");
         QSignalSpy closed(window.dialog.get(), &QDialog::finished);
         window.onRow["1 / 3"] = [&] {
             stop->setFocus(Qt::TabFocusReason);
@@ -423,14 +435,14 @@ private slots:
         }
         BatchWindow window;
         window.Add(files);
-        window.Choose("1015");
+        window.Choose("checkRadio");
         OpenWatch watch(dir.path());
         QVERIFY(watch.ok());
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
-        window.Find<QPushButton>("1")->click();  // runs no event loop
+        window.Find<QPushButton>("startButton")->click();  // runs no event loop
         // Only the worker's calls are served here (posted events; no timer runs, so nothing the
         // window shows once a frame): its first call sets the batch up.
-        auto* counter = window.Find<QLabel>("1020");
+        auto* counter = window.Find<QLabel>("counter");
         const auto hang = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (counter->text() != QStringLiteral("1 / 200")) {
             QVERIFY(std::chrono::steady_clock::now() < hang);
@@ -441,7 +453,7 @@ private slots:
         QVERIFY(watch.WaitFor(4));
         // ...while the four rows it finished wait to be shown.
         for (int i = 0; i < 4; ++i) QCOMPARE(window.RowAt(i).flag, QStringLiteral("0"));
-        window.Find<QPushButton>("2")->click();  // "중지"
+        window.Find<QPushButton>("closeButton")->click();  // "중지"
         const int openedAtStop = watch.Highest();
         QVERIFY(finished.count() == 1 || finished.wait(60000));
         // The last file worked on is the one in progress when "중지" was pressed, or the one
@@ -467,11 +479,11 @@ private slots:
         BatchWindow window;
         window.Add({dir / "a"});
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
-        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
-        QTest::mouseClick(window.Find<QPushButton>("2"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("startButton"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("closeButton"), Qt::LeftButton);
         QVERIFY(finished.wait(60000));
         QCOMPARE(window.RowAt(0), (Row{Q(dir / "a"), "", "0", IMG_NEW}));
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QString());
         QVERIFY(window.dialog->isVisible());
     }
 
@@ -496,20 +508,20 @@ private slots:
         BatchWindow window;
         window.Add({a, b});
         window.onRow["1 / 2"] = [&] {
-            if (clickCheck) window.Choose("1015");
-            if (dropFolder) DropUrls(window.Find<CMyEdit>("1005"), FileUrls({out}));
+            if (clickCheck) window.Choose("checkRadio");
+            if (dropFolder) DropUrls(window.Find<CMyEdit>("outputFolderField"), FileUrls({out}));
         };
         QVERIFY(window.Run());
         // The batch keeps the kind it was started with: the kind radios are disabled while it
         // runs, and a folder dropped meanwhile changes no output choice of the running batch.
         QCOMPARE(window.RowAt(0), (Row{Q(a + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(1), (Row{Q(b + ".vnv"), kScrambled, "1", IMG_SCRAMBLED}));
-        QVERIFY(window.Find<QRadioButton>("1002")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("scrambleRadio")->isChecked());
         QCOMPARE(QDir(Q(out)).entryList(QDir::Files), QStringList{});
         if (dropFolder) {
-            QCOMPARE(window.Find<QLineEdit>("1005")->text(), Q(out));
-            QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
-            QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+            QCOMPARE(window.Find<QLineEdit>("outputFolderField")->text(), Q(out));
+            QVERIFY(!window.Find<QRadioButton>("overwriteRadio")->isChecked());
+            QVERIFY(!window.Find<QRadioButton>("sameFolderRadio")->isChecked());
         }
     }
 
@@ -522,8 +534,8 @@ private slots:
         QCOMPARE(RunJob(dir / "a", {.kind = kScramble, .password = password}).result, 1);
         BatchWindow window;
         window.Add({dir / "a.vnv"});
-        window.Choose("1003");
-        QTest::keyClicks(window.Find<QWidget>("1010"), Q(password));
+        window.Choose("restoreRadio");
+        QTest::keyClicks(window.Find<QWidget>("passwordField"), Q(password));
         QVERIFY(window.Run());
         QCOMPARE(window.RowAt(0).flag, QStringLiteral("1"));
         QVERIFY(ReadFile(dir / "a") == LargeContent());
@@ -535,9 +547,9 @@ private slots:
         WriteLarge(dir / "a");
         BatchWindow window;
         window.Add({dir / "a"});
-        window.Choose("1015");
+        window.Choose("checkRadio");
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
-        QTest::keyClick(window.Find<QWidget>("1010"), Qt::Key_Return);
+        QTest::keyClick(window.Find<QWidget>("passwordField"), Qt::Key_Return);
         QVERIFY(finished.count() == 1 || finished.wait(60000));
         QCOMPARE(window.RowAt(0),
                  (Row{Q(dir / "a"), Q(msg::kNotScrambled), "-1", IMG_UNRECOGNISED}));
@@ -550,16 +562,17 @@ private slots:
         WriteLarge(dir / "b");
         BatchWindow window;
         window.Add({dir / "a", dir / "b"});
-        window.Choose("1007");  // new files beside: a second batch would change every row
+        window.Choose(
+            "sameFolderRadio");  // new files beside: a second batch would change every row
         QSignalSpy finished(window.dialog.get(), &CVarnokDlg::BatchFinished);
         window.onRow["1 / 2"] = [&] {
-            QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+            QTest::mouseClick(window.Find<QPushButton>("startButton"), Qt::LeftButton);
             // Enter wherever the focus went when Start was disabled (the list).
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::keyClick(window.dialog.get(), Qt::Key_Return);
             window.dialog->OnStart();
         };
-        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("startButton"), Qt::LeftButton);
         window.dialog->OnStart();  // before the worker's first step
         QVERIFY(finished.wait(120000));
         QVERIFY(!window.dialog->IsBatchRunning());
@@ -591,7 +604,7 @@ private slots:
         QCOMPARE(closed.count(), 0);
         QVERIFY(window.dialog->isVisible());
         QCOMPARE(window.RowAt(1).flag, QStringLiteral("1"));
-        QTest::mouseClick(window.Find<QPushButton>("2"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("closeButton"), Qt::LeftButton);
         QCOMPARE(closed.count(), 1);
     }
 
@@ -614,7 +627,7 @@ private slots:
         QCOMPARE(window.RowAt(0), (Row{Q(dir / "b.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(1), (Row{Q(dir / "a.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(2), (Row{Q(dir / "c"), "", "0", IMG_NEW}));
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 2"));
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QStringLiteral("2 / 2"));
     }
 
     // Files chosen with Ctrl+O during a batch are appended as dropped ones are, and wait for
@@ -637,7 +650,7 @@ private slots:
         QCOMPARE(window.RowAt(0), (Row{Q(dir / "a.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(1), (Row{Q(dir / "b.vnv"), kScrambled, "1", IMG_SCRAMBLED}));
         QCOMPARE(window.RowAt(2), (Row{Q(dir / "c"), "", "0", IMG_NEW}));
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QStringLiteral("2 / 2"));
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QStringLiteral("2 / 2"));
     }
 
     // Help opens during a batch, and the batch goes on to its end while the help is shown.
@@ -655,7 +668,7 @@ private slots:
                     endedWhileHelpShown = help != nullptr && help != window.dialog.get();
                     if (help) help->accept();
                 });
-                window.Find<QPushButton>("57670")->click();
+                window.Find<QPushButton>("helpButton")->click();
             });
         };
         QVERIFY(window.Run());
@@ -673,7 +686,7 @@ private slots:
                   ScrambleOlder(Method::Earliest, RandomBytes(kOlderStride + 1024 + 999, 9), u""));
         BatchWindow window;
         window.Add({old});
-        window.Choose("1015");
+        window.Choose("checkRadio");
         // The file shrinks under the running job.
         window.onRow["1 / 1"] = [&] { QCOMPARE(truncate(old.c_str(), 100), 0); };
         QVERIFY(window.Run());
@@ -697,7 +710,7 @@ private slots:
                 destroyed = true;
             });
         };
-        QTest::mouseClick(window->Find<QPushButton>("1"), Qt::LeftButton);
+        QTest::mouseClick(window->Find<QPushButton>("startButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(destroyed, 120000);
         QVERIFY(Exists(dir / "a.vnv"));
         QVERIFY(ReadFile(dir / "b") == LargeContent());

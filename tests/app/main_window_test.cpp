@@ -40,18 +40,19 @@ const QString kNoFiles = QStringLiteral("작업파일을 드랙 & 드롭으로 �
 const QString kNoOutput = QStringLiteral("출력 경로를 설정하거나 출력옵션을 선택해주세요.");
 
 struct Window : ShownMainWindow {
+    // A static text or frame, found by what it shows.
     QWidget* Static(const QString& text) const {
-        for (QWidget* w : dialog->findChildren<QWidget*>(QStringLiteral("-1"))) {
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
             if (auto* label = qobject_cast<QLabel*>(w); label && label->text() == text) return w;
             if (auto* box = qobject_cast<QGroupBox*>(w); box && box->title() == text) return w;
         }
         return nullptr;
     }
     void UncheckOutputOptions() const {
-        auto* overwrite = Find<QRadioButton>("1004");
+        auto* overwrite = Find<QRadioButton>("overwriteRadio");
         overwrite->group()->setExclusive(false);
         overwrite->setChecked(false);
-        Find<QRadioButton>("1007")->setChecked(false);
+        Find<QRadioButton>("sameFolderRadio")->setChecked(false);
         overwrite->group()->setExclusive(true);
     }
 };
@@ -64,27 +65,27 @@ private slots:
     void layoutFromDialogUnits_data() {
         QTest::addColumn<QString>("id");   // object name, or the text of a static
         QTest::addColumn<QRect>("units");  // x, y, width, height in dialog units
-        QTest::newRow("1002") << "1002" << QRect(138, 18, 48, 10);
-        QTest::newRow("1003") << "1003" << QRect(192, 18, 48, 10);
-        QTest::newRow("1015") << "1015" << QRect(246, 18, 48, 10);
-        QTest::newRow("1004") << "1004" << QRect(276, 246, 90, 10);
-        QTest::newRow("1007") << "1007" << QRect(276, 258, 90, 10);
-        QTest::newRow("1010") << "1010" << QRect(6, 16, 122, 14);
-        QTest::newRow("1005") << "1005" << QRect(48, 252, 216, 14);
-        QTest::newRow("1") << "1" << QRect(299, 14, 50, 16);
-        QTest::newRow("2") << "2" << QRect(160, 294, 50, 16);
+        QTest::newRow("scrambleRadio") << "scrambleRadio" << QRect(138, 18, 48, 10);
+        QTest::newRow("restoreRadio") << "restoreRadio" << QRect(192, 18, 48, 10);
+        QTest::newRow("checkRadio") << "checkRadio" << QRect(246, 18, 48, 10);
+        QTest::newRow("overwriteRadio") << "overwriteRadio" << QRect(276, 246, 90, 10);
+        QTest::newRow("sameFolderRadio") << "sameFolderRadio" << QRect(276, 258, 90, 10);
+        QTest::newRow("passwordField") << "passwordField" << QRect(6, 16, 122, 14);
+        QTest::newRow("outputFolderField") << "outputFolderField" << QRect(48, 252, 216, 14);
+        QTest::newRow("startButton") << "startButton" << QRect(299, 14, 50, 16);
+        QTest::newRow("closeButton") << "closeButton" << QRect(160, 294, 50, 16);
         QTest::newRow("비밀번호") << "비밀번호" << QRect(6, 6, 33, 8);
         QTest::newRow("작업 파일") << "작업 파일(추가는 드랙&&드롭)" << QRect(6, 42, 102, 8);
         QTest::newRow("출력 경로") << "출력 경로" << QRect(6, 252, 35, 8);
         // Narrowed to end before 시작 instead of running behind it.
         QTest::newRow("작업종류") << "작업종류" << QRect(132, 6, 164, 30);
-        QTest::newRow("1009") << "1009" << QRect(42, 276, 324, 6);
-        QTest::newRow("57670") << "57670" << QRect(279, 298, 34, 11);
-        QTest::newRow("1019") << "1019" << QRect(6, 54, 360, 186);
-        QTest::newRow("57671") << "57671" << QRect(324, 42, 34, 11);
-        QTest::newRow("57672") << "57672" << QRect(270, 42, 46, 11);
+        QTest::newRow("progressBar") << "progressBar" << QRect(42, 276, 324, 6);
+        QTest::newRow("helpButton") << "helpButton" << QRect(279, 298, 34, 11);
+        QTest::newRow("fileList") << "fileList" << QRect(6, 54, 360, 186);
+        QTest::newRow("removeAllButton") << "removeAllButton" << QRect(324, 42, 34, 11);
+        QTest::newRow("removeSucceededButton") << "removeSucceededButton" << QRect(270, 42, 46, 11);
         QTest::newRow("목록 삭제") << "목록 삭제" << QRect(228, 42, 36, 8);
-        QTest::newRow("1020") << "1020" << QRect(6, 276, 34, 8);
+        QTest::newRow("counter") << "counter" << QRect(6, 276, 34, 8);
     }
     void layoutFromDialogUnits() {
         QFETCH(QString, id);
@@ -99,7 +100,7 @@ private slots:
         const QRect place(control->mapTo(window.dialog.get(), QPoint(0, 0)), control->size());
         QCOMPARE(place, du.ToPixels(units));
         // Every control is spoken by a name (the counter by its text, empty until a batch).
-        if (id != QLatin1String("1020")) QVERIFY(!SpokenName(control).isEmpty());
+        if (id != QLatin1String("counter")) QVERIFY(!SpokenName(control).isEmpty());
     }
 
     void initialState() {
@@ -110,24 +111,24 @@ private slots:
         QCOMPARE(dialog.windowType(), Qt::Window);  // a main window, not a dialog
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(window.Find<QRadioButton>("1002")->isChecked());
-        QVERIFY(!window.Find<QRadioButton>("1003")->isChecked());
-        QVERIFY(!window.Find<QRadioButton>("1015")->isChecked());
-        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
-        QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("scrambleRadio")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("restoreRadio")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("checkRadio")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("overwriteRadio")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("sameFolderRadio")->isChecked());
         // The hint is the field's placeholder: the field itself is empty.
-        QCOMPARE(window.Find<QLineEdit>("1005")->text(), QString());
-        QCOMPARE(window.Find<QLineEdit>("1005")->placeholderText(), kCue);
-        QVERIFY(window.Find<QLineEdit>("1005")->isReadOnly());
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
-        QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
-        QVERIFY(window.Find<QPushButton>("1")->isDefault());
-        QCOMPARE(window.Find<QProgressBar>("1009")->minimum(), 0);
-        QCOMPARE(window.Find<QProgressBar>("1009")->maximum(), 100);
+        QCOMPARE(window.Find<QLineEdit>("outputFolderField")->text(), QString());
+        QCOMPARE(window.Find<QLineEdit>("outputFolderField")->placeholderText(), kCue);
+        QVERIFY(window.Find<QLineEdit>("outputFolderField")->isReadOnly());
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QString());
+        QCOMPARE(window.Find<QPushButton>("closeButton")->text(), QStringLiteral("닫기"));
+        QVERIFY(window.Find<QPushButton>("startButton")->isDefault());
+        QCOMPARE(window.Find<QProgressBar>("progressBar")->minimum(), 0);
+        QCOMPARE(window.Find<QProgressBar>("progressBar")->maximum(), 100);
         QCOMPARE(window.Static(QStringLiteral("작업 파일(추가는 드랙&&드롭)"))->property("text"),
                  QVariant(QStringLiteral("작업 파일(추가는 드랙&&드롭)")));
         QCOMPARE(dialog.List()->RowCount(), 0);
-        QCOMPARE(QApplication::focusWidget(), window.Find<QWidget>("1010"));
+        QCOMPARE(QApplication::focusWidget(), window.Find<QWidget>("passwordField"));
     }
 
     // 63 characters at most, as the option record and varnok-cli take, masked as typed.
@@ -144,7 +145,7 @@ private slots:
         QFETCH(int, typed);
         QFETCH(int, kept);
         Window window;
-        auto* password = window.Find<QLineEdit>("1010");
+        auto* password = window.Find<QLineEdit>("passwordField");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QTest::keyClicks(password, QString(typed, QLatin1Char('k')));
         QCOMPARE(password->text(), QString(kept, QLatin1Char('k')));
@@ -169,8 +170,10 @@ private slots:
             order << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        QCOMPARE(order, (QStringList{"1010", "1002", "1005", "1004", "1", "2", "57670", "1019",
-                                     "57671", "57672", "1010"}));
+        QCOMPARE(order, (QStringList{"passwordField", "scrambleRadio", "outputFolderField",
+                                     "overwriteRadio", "startButton", "closeButton", "helpButton",
+                                     "fileList", "removeAllButton", "removeSucceededButton",
+                                     "passwordField"}));
     }
 
     // The arrow keys walk a radio group and choose as they go; Tab then leaves the group from
@@ -178,20 +181,20 @@ private slots:
     void radiosByKeyboard() {
         Window window;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1002"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("scrambleRadio"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QVERIFY(window.Find<QRadioButton>("1015")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("checkRadio")->isChecked());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1005"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("outputFolderField"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1015"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("checkRadio"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1004"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("overwriteRadio"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
-        QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("sameFolderRadio")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("overwriteRadio")->isChecked());
     }
 
     // Tab and Shift+Tab enter a radio group at its checked button, whichever it is and from
@@ -204,22 +207,22 @@ private slots:
         QTest::addColumn<bool>("backwards");  // Shift+Tab
         QTest::addColumn<QString>("lands");
         // clang-format off
-        QTest::newRow("into 작업종류, 변조하기") << "1002" << "1004" << "1010" << false << "1002";
-        QTest::newRow("into 작업종류, 복원하기") << "1003" << "1004" << "1010" << false << "1003";
-        QTest::newRow("into 작업종류, 검사하기") << "1015" << "1004" << "1010" << false << "1015";
-        QTest::newRow("back into 작업종류, 변조하기") << "1002" << "1004" << "1005" << true << "1002";
-        QTest::newRow("back into 작업종류, 복원하기") << "1003" << "1004" << "1005" << true << "1003";
-        QTest::newRow("back into 작업종류, 검사하기") << "1015" << "1004" << "1005" << true << "1015";
-        QTest::newRow("out of 작업종류, 변조하기") << "1002" << "1004" << "1002" << false << "1005";
-        QTest::newRow("out of 작업종류, 복원하기") << "1003" << "1004" << "1003" << false << "1005";
-        QTest::newRow("back out of 작업종류, 복원하기") << "1003" << "1004" << "1003" << true << "1010";
-        QTest::newRow("back out of 작업종류, 검사하기") << "1015" << "1004" << "1015" << true << "1010";
-        QTest::newRow("into the output, 덮어쓰기") << "1002" << "1004" << "1005" << false << "1004";
-        QTest::newRow("into the output, 같은 폴더") << "1002" << "1007" << "1005" << false << "1007";
-        QTest::newRow("back into the output, 덮어쓰기") << "1002" << "1004" << "1" << true << "1004";
-        QTest::newRow("back into the output, 같은 폴더") << "1002" << "1007" << "1" << true << "1007";
-        QTest::newRow("out of the output, 덮어쓰기") << "1002" << "1004" << "1004" << false << "1";
-        QTest::newRow("back out of the output, 같은 폴더") << "1002" << "1007" << "1007" << true << "1005";
+        QTest::newRow("into 작업종류, 변조하기") << "scrambleRadio" << "overwriteRadio" << "passwordField" << false << "scrambleRadio";
+        QTest::newRow("into 작업종류, 복원하기") << "restoreRadio" << "overwriteRadio" << "passwordField" << false << "restoreRadio";
+        QTest::newRow("into 작업종류, 검사하기") << "checkRadio" << "overwriteRadio" << "passwordField" << false << "checkRadio";
+        QTest::newRow("back into 작업종류, 변조하기") << "scrambleRadio" << "overwriteRadio" << "outputFolderField" << true << "scrambleRadio";
+        QTest::newRow("back into 작업종류, 복원하기") << "restoreRadio" << "overwriteRadio" << "outputFolderField" << true << "restoreRadio";
+        QTest::newRow("back into 작업종류, 검사하기") << "checkRadio" << "overwriteRadio" << "outputFolderField" << true << "checkRadio";
+        QTest::newRow("out of 작업종류, 변조하기") << "scrambleRadio" << "overwriteRadio" << "scrambleRadio" << false << "outputFolderField";
+        QTest::newRow("out of 작업종류, 복원하기") << "restoreRadio" << "overwriteRadio" << "restoreRadio" << false << "outputFolderField";
+        QTest::newRow("back out of 작업종류, 복원하기") << "restoreRadio" << "overwriteRadio" << "restoreRadio" << true << "passwordField";
+        QTest::newRow("back out of 작업종류, 검사하기") << "checkRadio" << "overwriteRadio" << "checkRadio" << true << "passwordField";
+        QTest::newRow("into the output, 덮어쓰기") << "scrambleRadio" << "overwriteRadio" << "outputFolderField" << false << "overwriteRadio";
+        QTest::newRow("into the output, 같은 폴더") << "scrambleRadio" << "sameFolderRadio" << "outputFolderField" << false << "sameFolderRadio";
+        QTest::newRow("back into the output, 덮어쓰기") << "scrambleRadio" << "overwriteRadio" << "startButton" << true << "overwriteRadio";
+        QTest::newRow("back into the output, 같은 폴더") << "scrambleRadio" << "sameFolderRadio" << "startButton" << true << "sameFolderRadio";
+        QTest::newRow("out of the output, 덮어쓰기") << "scrambleRadio" << "overwriteRadio" << "overwriteRadio" << false << "startButton";
+        QTest::newRow("back out of the output, 같은 폴더") << "scrambleRadio" << "sameFolderRadio" << "sameFolderRadio" << true << "outputFolderField";
         // clang-format on
     }
     void radioGroupsAreEnteredAtTheCheckedButton() {
@@ -268,11 +271,11 @@ private slots:
         // As a batch of both rows leaves them: both succeeded, or the second failed.
         list->SetCell(0, COL_RESULT, QStringLiteral("1"), -1);
         list->SetCell(1, COL_RESULT, everyRow ? QStringLiteral("1") : QStringLiteral("-1"), -1);
-        window.Find<QLabel>("1020")->setText(QStringLiteral("2 / 2"));
+        window.Find<QLabel>("counter")->setText(QStringLiteral("2 / 2"));
         if (removal == "all") {
-            QTest::mouseClick(window.Find<QPushButton>("57671"), Qt::LeftButton);
+            QTest::mouseClick(window.Find<QPushButton>("removeAllButton"), Qt::LeftButton);
         } else if (removal == "succeeded") {
-            QTest::mouseClick(window.Find<QPushButton>("57672"), Qt::LeftButton);
+            QTest::mouseClick(window.Find<QPushButton>("removeSucceededButton"), Qt::LeftButton);
         } else {
             list->setFocus();
             if (everyRow) {
@@ -283,7 +286,7 @@ private slots:
             QTest::keyClick(list, Qt::Key_Delete);
         }
         QCOMPARE(list->RowCount(), everyRow ? 0 : 1);
-        QCOMPARE(window.Find<QLabel>("1020")->text(), counter);
+        QCOMPARE(window.Find<QLabel>("counter")->text(), counter);
     }
 
     // Start checks the list first, then the output; nothing else changes when it refuses.
@@ -292,11 +295,11 @@ private slots:
         QTest::addColumn<bool>("outputOptions");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty list") << false << true << "1002" << kNoFiles;
-        QTest::newRow("empty list, no output") << false << false << "1002" << kNoFiles;
-        QTest::newRow("empty list, check") << false << false << "1015" << kNoFiles;
-        QTest::newRow("no output, scramble") << true << false << "1002" << kNoOutput;
-        QTest::newRow("no output, restore") << true << false << "1003" << kNoOutput;
+        QTest::newRow("empty list") << false << true << "scrambleRadio" << kNoFiles;
+        QTest::newRow("empty list, no output") << false << false << "scrambleRadio" << kNoFiles;
+        QTest::newRow("empty list, check") << false << false << "checkRadio" << kNoFiles;
+        QTest::newRow("no output, scramble") << true << false << "scrambleRadio" << kNoOutput;
+        QTest::newRow("no output, restore") << true << false << "restoreRadio" << kNoOutput;
     }
     void startRefusals() {
         QFETCH(bool, rows);
@@ -309,12 +312,12 @@ private slots:
         if (rows) QVERIFY(window.dialog->List()->AddFile(QString::fromStdString(dir / "a.bin")));
         if (!outputOptions) window.UncheckOutputOptions();
         window.dialog->findChild<QRadioButton*>(kind)->setChecked(true);
-        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("startButton"), Qt::LeftButton);
         QCOMPARE(window.boxes.Texts(), QStringList{message});
         QVERIFY(!window.dialog->IsBatchRunning());
-        QCOMPARE(window.Find<QPushButton>("2")->text(), QStringLiteral("닫기"));
-        QVERIFY(window.Find<QPushButton>("1")->isEnabled());
-        QCOMPARE(window.Find<QLabel>("1020")->text(), QString());
+        QCOMPARE(window.Find<QPushButton>("closeButton")->text(), QStringLiteral("닫기"));
+        QVERIFY(window.Find<QPushButton>("startButton")->isEnabled());
+        QCOMPARE(window.Find<QLabel>("counter")->text(), QString());
     }
 
     // Files dropped on the list: folders, missing paths, duplicates and URLs that are not local
@@ -353,19 +356,19 @@ private slots:
         QDir().mkdir(QString::fromStdString(dir / "one"));
         QDir().mkdir(QString::fromStdString(dir / "two"));
         Window window;
-        auto* field = window.Find<CMyEdit>("1005");
+        auto* field = window.Find<CMyEdit>("outputFolderField");
         QVERIFY(DropUrls(field, FileUrls({dir / "a.bin"})));
         QCOMPARE(field->text(), QString());
-        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("overwriteRadio")->isChecked());
 
         QVERIFY(DropUrls(field, FileUrls({dir / "a.bin", dir / "one", dir / "two"})));
         QCOMPARE(field->text(), QString::fromStdString(dir / "one"));
-        QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
-        QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("overwriteRadio")->isChecked());
+        QVERIFY(!window.Find<QRadioButton>("sameFolderRadio")->isChecked());
 
         // With a folder chosen and both options unchecked, Start runs (the list is empty here,
         // so it stops at the list check, which comes first).
-        QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("startButton"), Qt::LeftButton);
         QCOMPARE(window.boxes.Texts(), QStringList{kNoFiles});
     }
 
@@ -379,23 +382,23 @@ private slots:
             QVERIFY(QDir().mkdir(QString::fromStdString(deep)));
         }
         Window window;
-        auto* field = window.Find<CMyEdit>("1005");
+        auto* field = window.Find<CMyEdit>("outputFolderField");
         DropUrls(field, FileUrls({deep}));
         QTRY_COMPARE(window.boxes.Texts(), QStringList{FolderPathTooLongText()});
         QCOMPARE(field->text(), QString());
-        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+        QVERIFY(window.Find<QRadioButton>("overwriteRadio")->isChecked());
     }
 
     // Ctrl+O opens the file dialog wherever the focus is; the chosen files are listed by the
     // drop rules and nothing else changes.
     void ctrlOAddsFilesFromAnywhere_data() {
         QTest::addColumn<QString>("focus");
-        QTest::newRow("password field") << "1010";
-        QTest::newRow("folder field") << "1005";
-        QTest::newRow("Start") << "1";
-        QTest::newRow("Close") << "2";
-        QTest::newRow("list") << "1019";
-        QTest::newRow("remove all") << "57671";
+        QTest::newRow("password field") << "passwordField";
+        QTest::newRow("folder field") << "outputFolderField";
+        QTest::newRow("Start") << "startButton";
+        QTest::newRow("Close") << "closeButton";
+        QTest::newRow("list") << "fileList";
+        QTest::newRow("remove all") << "removeAllButton";
     }
     void ctrlOAddsFilesFromAnywhere() {
         QFETCH(QString, focus);
@@ -419,8 +422,8 @@ private slots:
         QCOMPARE(dialog.Seen().parent, window.dialog.get());
         QCOMPARE(list->RowCount(), 2);
         QCOMPARE(list->CellText(1, COL_PATH), QString::fromStdString(dir / "b.bin"));
-        QCOMPARE(window.Find<QLineEdit>("1005")->text(), QString());
-        QVERIFY(window.Find<QRadioButton>("1004")->isChecked());
+        QCOMPARE(window.Find<QLineEdit>("outputFolderField")->text(), QString());
+        QVERIFY(window.Find<QRadioButton>("overwriteRadio")->isChecked());
         QCOMPARE(window.boxes.Texts(), QStringList{});
     }
 
@@ -431,11 +434,11 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("answer");  // "out", "too long" or "cancel"
         // clang-format off
-        QTest::newRow("from the password field") << "1010" << "out";
-        QTest::newRow("from the list") << "1019" << "out";
-        QTest::newRow("from Start") << "1" << "out";
-        QTest::newRow("too long a path") << "1010" << "too long";
-        QTest::newRow("cancel") << "1010" << "cancel";
+        QTest::newRow("from the password field") << "passwordField" << "out";
+        QTest::newRow("from the list") << "fileList" << "out";
+        QTest::newRow("from Start") << "startButton" << "out";
+        QTest::newRow("too long a path") << "passwordField" << "too long";
+        QTest::newRow("cancel") << "passwordField" << "cancel";
         // clang-format on
     }
     void ctrlShiftOChoosesTheOutputFolder() {
@@ -453,7 +456,7 @@ private slots:
         const QString chosen = QString::fromStdString(answer == "too long" ? deep : out);
         Window window;
         QVERIFY(window.dialog->List()->AddFile(QString::fromStdString(dir / "a.bin")));
-        window.Find<QRadioButton>("1007")->setChecked(true);
+        window.Find<QRadioButton>("sameFolderRadio")->setChecked(true);
         QWidget* focused = window.dialog->findChild<QWidget*>(focus);
         focused->setFocus();
 
@@ -465,15 +468,15 @@ private slots:
         QCOMPARE(dialog.Seen().mode, QFileDialog::Directory);
         QCOMPARE(dialog.Seen().parent, window.dialog.get());
 
-        auto* field = window.Find<CMyEdit>("1005");
+        auto* field = window.Find<CMyEdit>("outputFolderField");
         if (answer == "out") {
             QCOMPARE(field->text(), chosen);
-            QVERIFY(!window.Find<QRadioButton>("1004")->isChecked());
-            QVERIFY(!window.Find<QRadioButton>("1007")->isChecked());
+            QVERIFY(!window.Find<QRadioButton>("overwriteRadio")->isChecked());
+            QVERIFY(!window.Find<QRadioButton>("sameFolderRadio")->isChecked());
             QCOMPARE(window.boxes.Texts(), QStringList{});
         } else {
             QCOMPARE(field->text(), QString());
-            QVERIFY(window.Find<QRadioButton>("1007")->isChecked());
+            QVERIFY(window.Find<QRadioButton>("sameFolderRadio")->isChecked());
             const QStringList refusal =
                 answer == "too long" ? QStringList{FolderPathTooLongText()} : QStringList{};
             QCOMPARE(window.boxes.Texts(), refusal);
@@ -485,8 +488,8 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("firstItem");
         // clang-format off
-        QTest::newRow("list") << "1019" << "파일 추가…";
-        QTest::newRow("folder field") << "1005" << "폴더 선택…";
+        QTest::newRow("list") << "fileList" << "파일 추가…";
+        QTest::newRow("folder field") << "outputFolderField" << "폴더 선택…";
         // clang-format on
     }
     void shiftF10OpensTheFocusedControlsMenu() {
@@ -508,10 +511,10 @@ private slots:
         Window window;
         QSignalSpy finished(window.dialog.get(), &QDialog::finished);
         QTest::keyClick(window.dialog.get(), Qt::Key_Escape);
-        QTest::keyClick(window.Find<QWidget>("1010"), Qt::Key_Escape);
+        QTest::keyClick(window.Find<QWidget>("passwordField"), Qt::Key_Escape);
         QVERIFY(window.dialog->isVisible());
         QCOMPARE(finished.count(), 0);
-        QTest::mouseClick(window.Find<QPushButton>("2"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("closeButton"), Qt::LeftButton);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!window.dialog->isVisible());
     }
@@ -535,7 +538,7 @@ private slots:
             wasModal = help->isModal();
             help->accept();
         });
-        QTest::mouseClick(window.Find<QPushButton>("57670"), Qt::LeftButton);
+        QTest::mouseClick(window.Find<QPushButton>("helpButton"), Qt::LeftButton);
         QCOMPARE(shownTitle, QStringLiteral("Varnok 도움말"));
         QVERIFY(wasModal);
         QVERIFY(window.dialog->isVisible());

@@ -41,7 +41,7 @@ struct Run {
 Run RunWindow(const std::string& path, int32_t kind) {
     RecordingBoxes boxes;
     CMiniDlg dialog(path, kind, boxes);
-    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
     Run run;
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) { run.positions << value; });
     QElapsedTimer sinceJob;
@@ -86,7 +86,7 @@ private slots:
         const DialogUnits units(DialogFont(kSmallDialogPointSize));
         QCOMPARE(dialog.size(), units.ToPixels(QSize(220, 6)));
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
         QVERIFY(bar);
         QCOMPARE(bar->geometry(), units.ToPixels(1, 0, 216, 6));
         QVERIFY(!bar->isTextVisible());
@@ -117,7 +117,7 @@ private slots:
         CMiniDlg dialog(path.toStdString(), kind, boxes);
         QCOMPARE(dialog.windowTitle(), title);
         QCOMPARE(SpokenName(&dialog), title);
-        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
         QCOMPARE(SpokenName(bar), QStringLiteral("진행률"));
         QCOMPARE(SpokenDescription(bar), job);
     }
@@ -190,7 +190,7 @@ private slots:
         CMiniDlg dialog("/nonexistent", kScramble, boxes);
         QSignalSpy jobFinished(&dialog, &CMiniDlg::JobFinished);
         dialog.show();  // sets the bar up and starts the job
-        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("1009"));
+        auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"));
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
         QVERIFY(access && access->valueInterface());
         QCOMPARE(access->valueInterface()->minimumValue().toInt(), 0);

@@ -125,15 +125,15 @@ private slots:
         const std::optional<QString> other = QStringLiteral("secrte");
         const std::optional<QString> cancel;
         // clang-format off
-        QTest::newRow("scramble, the same") << "1002" << "secret" << same << false << 1 << true << QStringList{};
-        QTest::newRow("scramble, Enter, the same") << "1002" << "secret" << same << true << 1 << true << QStringList{};
-        QTest::newRow("scramble, another") << "1002" << "secret" << other << false << 1 << false << QStringList{kMismatch};
-        QTest::newRow("scramble, Enter, another") << "1002" << "secret" << other << true << 1 << false << QStringList{kMismatch};
-        QTest::newRow("scramble, nothing") << "1002" << "secret" << std::optional<QString>(QString()) << false << 1 << false << QStringList{kMismatch};
-        QTest::newRow("scramble, cancelled") << "1002" << "secret" << cancel << false << 1 << false << QStringList{};
-        QTest::newRow("scramble, empty password") << "1002" << "" << cancel << false << 0 << true << QStringList{};
-        QTest::newRow("restore") << "1003" << "secret" << cancel << false << 0 << true << QStringList{};
-        QTest::newRow("check") << "1015" << "secret" << cancel << false << 0 << true << QStringList{};
+        QTest::newRow("scramble, the same") << "scrambleRadio" << "secret" << same << false << 1 << true << QStringList{};
+        QTest::newRow("scramble, Enter, the same") << "scrambleRadio" << "secret" << same << true << 1 << true << QStringList{};
+        QTest::newRow("scramble, another") << "scrambleRadio" << "secret" << other << false << 1 << false << QStringList{kMismatch};
+        QTest::newRow("scramble, Enter, another") << "scrambleRadio" << "secret" << other << true << 1 << false << QStringList{kMismatch};
+        QTest::newRow("scramble, nothing") << "scrambleRadio" << "secret" << std::optional<QString>(QString()) << false << 1 << false << QStringList{kMismatch};
+        QTest::newRow("scramble, cancelled") << "scrambleRadio" << "secret" << cancel << false << 1 << false << QStringList{};
+        QTest::newRow("scramble, empty password") << "scrambleRadio" << "" << cancel << false << 0 << true << QStringList{};
+        QTest::newRow("restore") << "restoreRadio" << "secret" << cancel << false << 0 << true << QStringList{};
+        QTest::newRow("check") << "checkRadio" << "secret" << cancel << false << 0 << true << QStringList{};
         // clang-format on
     }
     void startAsksAScramblesPasswordAgain() {
@@ -150,13 +150,13 @@ private slots:
         window.confirmation.answer = answer;
         QVERIFY(window.dialog->List()->AddFile(QString::fromStdString(dir / "a.bin")));
         window.dialog->findChild<QRadioButton*>(kind)->setChecked(true);
-        auto* password = window.Find<QLineEdit>("1010");
+        auto* password = window.Find<QLineEdit>("passwordField");
         QTest::keyClicks(password, typed);
         QSignalSpy batchFinished(window.dialog.get(), &CVarnokDlg::BatchFinished);
         if (byEnter) {
             QTest::keyClick(password, Qt::Key_Return);
         } else {
-            QTest::mouseClick(window.Find<QPushButton>("1"), Qt::LeftButton);
+            QTest::mouseClick(window.Find<QPushButton>("startButton"), Qt::LeftButton);
         }
         QCOMPARE(window.confirmation.asked, asked);
         if (asked > 0) QCOMPARE(window.confirmation.askedMaxLength, 63);

@@ -119,9 +119,9 @@ private slots:
         list->SetCell(4, COL_PATH, std::nullopt, IMG_DONE);
         list->SetCell(4, COL_STATUS, Text(msg::kRestoreDone), -1);
         list->SetCell(4, COL_RESULT, QStringLiteral("1"), -1);
-        dialog.findChild<QLabel*>(QStringLiteral("1020"))->setText(QStringLiteral("5 / 6"));
-        dialog.findChild<QProgressBar*>(QStringLiteral("1009"))->setValue(64);
-        dialog.findChild<QRadioButton*>(QStringLiteral("1015"))->setChecked(true);
+        dialog.findChild<QLabel*>(QStringLiteral("counter"))->setText(QStringLiteral("5 / 6"));
+        dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->setValue(64);
+        dialog.findChild<QRadioButton*>(QStringLiteral("checkRadio"))->setChecked(true);
 
         // The tool tip of the failed row, as hovering shows it.
         const QRect cell = list->visualRect(list->model()->index(1, COL_PATH));
@@ -170,8 +170,9 @@ private slots:
         list->SetCell(1, COL_STATUS, Text(msg::kNotScrambled), -1);
         list->SetCell(1, COL_RESULT, QStringLiteral("-1"), -1);
         list->SetCell(1, COL_PATH, std::nullopt, IMG_FAILED);
-        dialog.findChild<QLabel*>(QStringLiteral("1020"))->setText(QStringLiteral("9999 / 9999"));
-        dialog.findChild<QProgressBar*>(QStringLiteral("1009"))->setValue(100);
+        dialog.findChild<QLabel*>(QStringLiteral("counter"))
+            ->setText(QStringLiteral("9999 / 9999"));
+        dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->setValue(100);
 
         const QRect cell = list->visualRect(list->model()->index(1, COL_PATH));
         const QPoint at = cell.center();
@@ -201,8 +202,8 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
         // clang-format off
-        QTest::newRow("list") << "1019" << "list-menu";
-        QTest::newRow("folder field") << "1005" << "folder-field-menu";
+        QTest::newRow("list") << "fileList" << "list-menu";
+        QTest::newRow("folder field") << "outputFolderField" << "folder-field-menu";
         // clang-format on
     }
     void contextMenus() {
@@ -305,7 +306,7 @@ private slots:
     void progressWindow() {
         RecordingBoxes boxes;
         CMiniDlg mini("/nonexistent", kScramble, boxes);
-        auto* bar = mini.findChild<QProgressBar*>(QStringLiteral("1009"));
+        auto* bar = mini.findChild<QProgressBar*>(QStringLiteral("progressBar"));
         bar->setRange(0, 100);
         bar->setValue(40);
         const QImage image = Grab(&mini);  // never shown: no job runs

@@ -85,12 +85,14 @@ private slots:
         }
         QCOMPARE(listed, expected);
         // The rest of the window opens as it does without files.
-        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->placeholderText(),
-                 QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
-        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("1005"))->text(), QString());
-        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1002"))->isChecked());
-        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1004"))->isChecked());
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1010"));
+        QCOMPARE(
+            window->findChild<QLineEdit*>(QStringLiteral("outputFolderField"))->placeholderText(),
+            QStringLiteral("출력할 폴더를 드랙 & 드롭하세요"));
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("outputFolderField"))->text(),
+                 QString());
+        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("scrambleRadio"))->isChecked());
+        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("overwriteRadio"))->isChecked());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("passwordField"));
         QCOMPARE(boxes.Texts(), QStringList{});
     }
 
@@ -99,19 +101,20 @@ private slots:
     void scrambledFilesOpenToRestore_data() {
         QTest::addColumn<Args>("names");  // in the test's folder
         QTest::addColumn<QString>("checked");
-        QTest::newRow("no file") << Args{} << "1002";
-        QTest::newRow("one file") << Args{"a.bin"} << "1002";
-        QTest::newRow("one scrambled file") << Args{"a.bin.vnv"} << "1003";
-        QTest::newRow("upper case") << Args{"B.VNV"} << "1003";
-        QTest::newRow("mixed case") << Args{"c.Vnv"} << "1003";
-        QTest::newRow("all scrambled") << Args{"a.bin.vnv", "B.VNV", "c.Vnv"} << "1003";
-        QTest::newRow("one of them not scrambled") << Args{"a.bin.vnv", "a.bin"} << "1002";
-        QTest::newRow("not scrambled first") << Args{"a.bin", "B.VNV"} << "1002";
-        QTest::newRow(".vnv inside the name") << Args{"d.vnv.bin"} << "1002";
-        QTest::newRow("without the dot") << Args{"evnv"} << "1002";
-        QTest::newRow("a missing file is not listed") << Args{"missing.bin", "B.VNV"} << "1003";
-        QTest::newRow("a folder is not listed") << Args{"folder.vnv", "a.bin"} << "1002";
-        QTest::newRow("only a folder") << Args{"folder.vnv"} << "1002";
+        QTest::newRow("no file") << Args{} << "scrambleRadio";
+        QTest::newRow("one file") << Args{"a.bin"} << "scrambleRadio";
+        QTest::newRow("one scrambled file") << Args{"a.bin.vnv"} << "restoreRadio";
+        QTest::newRow("upper case") << Args{"B.VNV"} << "restoreRadio";
+        QTest::newRow("mixed case") << Args{"c.Vnv"} << "restoreRadio";
+        QTest::newRow("all scrambled") << Args{"a.bin.vnv", "B.VNV", "c.Vnv"} << "restoreRadio";
+        QTest::newRow("one of them not scrambled") << Args{"a.bin.vnv", "a.bin"} << "scrambleRadio";
+        QTest::newRow("not scrambled first") << Args{"a.bin", "B.VNV"} << "scrambleRadio";
+        QTest::newRow(".vnv inside the name") << Args{"d.vnv.bin"} << "scrambleRadio";
+        QTest::newRow("without the dot") << Args{"evnv"} << "scrambleRadio";
+        QTest::newRow("a missing file is not listed")
+            << Args{"missing.bin", "B.VNV"} << "restoreRadio";
+        QTest::newRow("a folder is not listed") << Args{"folder.vnv", "a.bin"} << "scrambleRadio";
+        QTest::newRow("only a folder") << Args{"folder.vnv"} << "scrambleRadio";
     }
     void scrambledFilesOpenToRestore() {
         QFETCH(Args, names);
@@ -128,13 +131,13 @@ private slots:
         // The files as start-up hands them on (two arguments would be a switch and a path).
         const std::unique_ptr<CVarnokDlg> window = OpenMainWindow(boxes, args);
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        for (const char* kind : {"1002", "1003", "1015"}) {
+        for (const char* kind : {"scrambleRadio", "restoreRadio", "checkRadio"}) {
             const auto* radio = window->findChild<QRadioButton*>(QString::fromLatin1(kind));
             QCOMPARE(radio->isChecked(), checked == QLatin1String(kind));
         }
         // Only the job differs: the output option and the focus are those of every start.
-        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("1004"))->isChecked());
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("1010"));
+        QVERIFY(window->findChild<QRadioButton*>(QStringLiteral("overwriteRadio"))->isChecked());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("passwordField"));
     }
 };
 

@@ -67,22 +67,22 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
         // clang-format off
-        QTest::newRow("password") << "1010" << "비밀번호" << "";
-        QTest::newRow("scramble") << "1002" << "변조하기" << "";
-        QTest::newRow("restore") << "1003" << "복원하기" << "";
-        QTest::newRow("check") << "1015" << "검사하기" << "";
-        QTest::newRow("overwrite") << "1004" << "원본 덮어쓰기" << "";
-        QTest::newRow("same folder") << "1007" << "같은 폴더에 출력하기" << "";
-        QTest::newRow("start") << "1" << "시작" << "";
-        QTest::newRow("close") << "2" << "닫기" << "";
-        QTest::newRow("help") << "57670" << "도움말" << "";
-        QTest::newRow("list") << "1019" << "작업 파일"
+        QTest::newRow("password") << "passwordField" << "비밀번호" << "";
+        QTest::newRow("scramble") << "scrambleRadio" << "변조하기" << "";
+        QTest::newRow("restore") << "restoreRadio" << "복원하기" << "";
+        QTest::newRow("check") << "checkRadio" << "검사하기" << "";
+        QTest::newRow("overwrite") << "overwriteRadio" << "원본 덮어쓰기" << "";
+        QTest::newRow("same folder") << "sameFolderRadio" << "같은 폴더에 출력하기" << "";
+        QTest::newRow("start") << "startButton" << "시작" << "";
+        QTest::newRow("close") << "closeButton" << "닫기" << "";
+        QTest::newRow("help") << "helpButton" << "도움말" << "";
+        QTest::newRow("list") << "fileList" << "작업 파일"
                               << "작업할 파일을 드랙 & 드롭이나 Ctrl+O로 추가하세요. 작업 결과 보기: Shift+F1";
-        QTest::newRow("folder") << "1005" << "출력 경로" << "출력할 폴더를 드랙 & 드롭하세요";
-        QTest::newRow("remove all") << "57671" << "전체" << "목록 삭제";
-        QTest::newRow("remove succeeded") << "57672" << "성공한 것만" << "목록 삭제";
-        QTest::newRow("progress") << "1009" << "진행률" << "";
-        QTest::newRow("counter") << "1020" << "" << "진행 파일";
+        QTest::newRow("folder") << "outputFolderField" << "출력 경로" << "출력할 폴더를 드랙 & 드롭하세요";
+        QTest::newRow("remove all") << "removeAllButton" << "전체" << "목록 삭제";
+        QTest::newRow("remove succeeded") << "removeSucceededButton" << "성공한 것만" << "목록 삭제";
+        QTest::newRow("progress") << "progressBar" << "진행률" << "";
+        QTest::newRow("counter") << "counter" << "" << "진행 파일";
         // clang-format on
     }
     void spokenNames() {
@@ -110,7 +110,7 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, spoken);
         Window window;
-        auto* bar = window.Find<QProgressBar>("1009");
+        auto* bar = window.Find<QProgressBar>("progressBar");
         if (position >= 0) SetBarPosition(bar, position);
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
         QVERIFY(access && access->valueInterface());
@@ -124,7 +124,7 @@ private slots:
     void folderHintIsNotTheFieldsValue() {
         TempDir dir;
         Window window;
-        auto* field = window.Find<QLineEdit>("1005");
+        auto* field = window.Find<QLineEdit>("outputFolderField");
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
         QCOMPARE(access->text(QAccessible::Value), QString());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -173,7 +173,7 @@ private slots:
         TempDir dir;
         WriteFile(dir / "a.bin", Bytes(10, 1));
         Window window;
-        auto* password = window.Find<QLineEdit>("1010");
+        auto* password = window.Find<QLineEdit>("passwordField");
         QVERIFY(!DropFromFileManager(password, FileUrls({dir / "a.bin"})));
         QCOMPARE(password->text(), QString());
         QTest::keyClicks(password, QStringLiteral("pw"));
@@ -192,15 +192,15 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<bool>("helpShown");
         // clang-format off
-        QTest::newRow("닫기, Enter") << "2" << Qt::Key_Return << false << 1 << true << false;
-        QTest::newRow("닫기, keypad Enter") << "2" << Qt::Key_Enter << false << 1 << true << false;
-        QTest::newRow("도움말, Enter") << "57670" << Qt::Key_Return << false << 1 << false << true;
-        QTest::newRow("전체, Enter") << "57671" << Qt::Key_Return << false << 0 << false << false;
-        QTest::newRow("성공한 것만, Enter") << "57672" << Qt::Key_Return << false << 1 << false
+        QTest::newRow("닫기, Enter") << "closeButton" << Qt::Key_Return << false << 1 << true << false;
+        QTest::newRow("닫기, keypad Enter") << "closeButton" << Qt::Key_Enter << false << 1 << true << false;
+        QTest::newRow("도움말, Enter") << "helpButton" << Qt::Key_Return << false << 1 << false << true;
+        QTest::newRow("전체, Enter") << "removeAllButton" << Qt::Key_Return << false << 0 << false << false;
+        QTest::newRow("성공한 것만, Enter") << "removeSucceededButton" << Qt::Key_Return << false << 1 << false
                                             << false;
-        QTest::newRow("시작, Enter") << "1" << Qt::Key_Return << true << 1 << false << false;
-        QTest::newRow("list, Enter") << "1019" << Qt::Key_Return << true << 1 << false << false;
-        QTest::newRow("radio, Enter") << "1002" << Qt::Key_Return << true << 1 << false << false;
+        QTest::newRow("시작, Enter") << "startButton" << Qt::Key_Return << true << 1 << false << false;
+        QTest::newRow("list, Enter") << "fileList" << Qt::Key_Return << true << 1 << false << false;
+        QTest::newRow("radio, Enter") << "scrambleRadio" << Qt::Key_Return << true << 1 << false << false;
         // clang-format on
     }
     void enterOnAFocusedButton() {
@@ -254,7 +254,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ownSize);
         Window window;
-        auto* counter = window.Find<FittingLabel>("1020");
+        auto* counter = window.Find<FittingLabel>("counter");
         QVERIFY(counter);
         counter->setText(text);
         QFont drawn = counter->font();
@@ -271,6 +271,7 @@ private slots:
 
     // The template's size is the smallest; a larger window gives the room to the list (and
     // the fields beside and below it), and every other control keeps its distance to its edges.
+    // Every control of the window is here, so a control given the wrong edges is found.
     void aLargerWindow() {
         Window window;
         const DialogUnits du(DialogFont(kMainDialogPointSize));
@@ -286,24 +287,35 @@ private slots:
             QRect units;
             int moveX, moveY, growX, growY;
         };
+        // Every control of the window.
         const Expected expected[] = {
-            {"1010", {6, 16, 122, 14}, 0, 0, 0, 0},       // password: top left
-            {"1002", {138, 18, 48, 10}, 0, 0, 0, 0},      // job kind: top left
-            {"1", {299, 14, 50, 16}, dx, 0, 0, 0},        // Start: top right
-            {"57671", {324, 42, 34, 11}, dx, 0, 0, 0},    // removals: top right
-            {"1019", {6, 54, 360, 186}, 0, 0, dx, dy},    // the list takes the room
-            {"1005", {48, 252, 216, 14}, 0, dy, dx, 0},   // the folder field widens
-            {"1004", {276, 246, 90, 10}, dx, dy, 0, 0},   // output options: bottom right
-            {"1020", {6, 276, 34, 8}, 0, dy, 0, 0},       // counter: bottom left
-            {"1009", {42, 276, 324, 6}, 0, dy, dx, 0},    // progress bar widens
-            {"2", {160, 294, 50, 16}, dx / 2, dy, 0, 0},  // Close: bottom centre
-            {"57670", {279, 298, 34, 11}, dx, dy, 0, 0},  // Help: bottom right
+            {"passwordLabel", {6, 6, 33, 8}, 0, 0, 0, 0},  // password: top left
+            {"passwordField", {6, 16, 122, 14}, 0, 0, 0, 0},
+            {"jobKindBox", {132, 6, 164, 30}, 0, 0, 0, 0},  // job kind: top left
+            {"scrambleRadio", {138, 18, 48, 10}, 0, 0, 0, 0},
+            {"restoreRadio", {192, 18, 48, 10}, 0, 0, 0, 0},
+            {"checkRadio", {246, 18, 48, 10}, 0, 0, 0, 0},
+            {"startButton", {299, 14, 50, 16}, dx, 0, 0, 0},  // Start: top right
+            {"fileListLabel", {6, 42, 102, 8}, 0, 0, 0, 0},   // the list's label: top left
+            {"removeLabel", {228, 42, 36, 8}, dx, 0, 0, 0},   // removals: top right
+            {"removeSucceededButton", {270, 42, 46, 11}, dx, 0, 0, 0},
+            {"removeAllButton", {324, 42, 34, 11}, dx, 0, 0, 0},
+            {"fileList", {6, 54, 360, 186}, 0, 0, dx, dy},            // the list takes the room
+            {"outputFolderLabel", {6, 252, 35, 8}, 0, dy, 0, 0},      // its label: bottom left
+            {"outputFolderField", {48, 252, 216, 14}, 0, dy, dx, 0},  // the folder field widens
+            {"overwriteRadio", {276, 246, 90, 10}, dx, dy, 0, 0},  // output options: bottom right
+            {"sameFolderRadio", {276, 258, 90, 10}, dx, dy, 0, 0},
+            {"counter", {6, 276, 34, 8}, 0, dy, 0, 0},              // counter: bottom left
+            {"progressBar", {42, 276, 324, 6}, 0, dy, dx, 0},       // progress bar widens
+            {"closeButton", {160, 294, 50, 16}, dx / 2, dy, 0, 0},  // Close: bottom centre
+            {"helpButton", {279, 298, 34, 11}, dx, dy, 0, 0},       // Help: bottom right
         };
         for (const Expected& control : expected) {
             QRect place = du.ToPixels(control.units);
             place.translate(control.moveX, control.moveY);
             place.setSize(place.size() + QSize(control.growX, control.growY));
             QWidget* widget = window.Find(control.id);
+            QVERIFY2(widget, control.id);
             // Its place in the window (radio buttons lie in their group).
             QCOMPARE(QRect(widget->mapTo(window.dialog.get(), QPoint(0, 0)), widget->size()),
                      place);
@@ -315,11 +327,11 @@ private slots:
         }
         QVERIFY(jobKind);
         QCOMPARE(jobKind->geometry(), du.ToPixels(QRect(132, 6, 164, 30)));
-        QVERIFY(!jobKind->geometry().intersects(window.Find("1")->geometry()));
+        QVERIFY(!jobKind->geometry().intersects(window.Find("startButton")->geometry()));
         // Back at the template's size every control is at its template place again.
         window.dialog->resize(templateSize);
-        QCOMPARE(window.Find("1019")->geometry(), du.ToPixels(QRect(6, 54, 360, 186)));
-        QCOMPARE(window.Find("2")->geometry(), du.ToPixels(QRect(160, 294, 50, 16)));
+        QCOMPARE(window.Find("fileList")->geometry(), du.ToPixels(QRect(6, 54, 360, 186)));
+        QCOMPARE(window.Find("closeButton")->geometry(), du.ToPixels(QRect(160, 294, 50, 16)));
     }
 
     // The smallest size is the template's unless the screen leaves less room; then the
@@ -359,8 +371,8 @@ private slots:
                      qPrintable(control->objectName()));
         }
         const DialogUnits du(DialogFont(kMainDialogPointSize));
-        QVERIFY(window.Find("1019")->height() >= du.Y(60));
-        QVERIFY(window.Find("2")->geometry().bottom() < window.dialog->height());
+        QVERIFY(window.Find("fileList")->height() >= du.Y(60));
+        QVERIFY(window.Find("closeButton")->geometry().bottom() < window.dialog->height());
     }
 
     // The tool tip of a row whose path the column cuts shows the path above the status; with

@@ -170,7 +170,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Varnok 도움말"));
         QCOMPARE(dialog.HelpText(), AssembleHelpText());
-        QPlainTextEdit* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1000"));
+        QPlainTextEdit* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("helpText"));
         QVERIFY(edit != nullptr);
         QVERIFY(!edit->isReadOnly());
         QVERIFY(!edit->accessibleName().isEmpty());
@@ -179,7 +179,7 @@ private slots:
             QCOMPARE(edit->document()->findBlockByNumber(i).text(), Lines()[i]);
         }
         // Focus on "확인", the default button.
-        QPushButton* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+        QPushButton* ok = dialog.findChild<QPushButton*>(QStringLiteral("okButton"));
         QVERIFY(ok != nullptr);
         QCOMPARE(ok->text(), QStringLiteral("확인"));
         QVERIFY(ok->isDefault());

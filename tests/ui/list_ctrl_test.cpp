@@ -112,7 +112,7 @@ class ListCtrlTest : public QObject {
 private slots:
     void startsEmptyAndNamed() {
         CMyListCtrl list;
-        QCOMPARE(list.objectName(), QStringLiteral("1019"));
+        QCOMPARE(list.objectName(), QStringLiteral("fileList"));
         QVERIFY(!list.accessibleName().isEmpty());
         QVERIFY(!list.Header()->accessibleName().isEmpty());
         QCOMPARE(list.RowCount(), 0);
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(list.showGrid());
-        QCOMPARE(list.RemoveFromListAction()->objectName(), QStringLiteral("32771"));
+        QCOMPARE(list.RemoveFromListAction()->objectName(), QStringLiteral("removeFromListAction"));
         QCOMPARE(list.RemoveFromListAction()->text(), QStringLiteral("목록에서 제거"));
     }
 
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(actions.size(), 2);
         QCOMPARE(actions[0], list.AddFilesAction());
         QCOMPARE(actions[0]->text(), QStringLiteral("파일 추가…"));
-        QCOMPARE(actions[0]->objectName(), QStringLiteral("32772"));
+        QCOMPARE(actions[0]->objectName(), QStringLiteral("addFilesAction"));
         QCOMPARE(actions[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QVERIFY(actions[0]->isShortcutVisibleInContextMenu());
         QVERIFY(actions[0]->isEnabled());
@@ -696,7 +696,8 @@ private slots:
                                    list.viewport()->mapToGlobal(QPoint(10, 10)));
             QCoreApplication::sendEvent(list.viewport(), &menu);
             QTRY_VERIFY(list.PopupMenu()->isVisible());
-            QAction* remove = list.PopupMenu()->findChild<QAction*>(QStringLiteral("32771"));
+            QAction* remove =
+                list.PopupMenu()->findChild<QAction*>(QStringLiteral("removeFromListAction"));
             if (remove == nullptr) remove = list.RemoveFromListAction();
             QVERIFY(list.PopupMenu()->actions().contains(remove));
             QCOMPARE(remove->isEnabled(), !batch);

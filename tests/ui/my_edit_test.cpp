@@ -76,7 +76,7 @@ class MyEditTest : public QObject {
 private slots:
     void readOnlyButSelectable() {
         Field field;
-        QCOMPARE(field.edit.objectName(), QStringLiteral("1005"));
+        QCOMPARE(field.edit.objectName(), QStringLiteral("outputFolderField"));
         QVERIFY(!field.edit.accessibleName().isEmpty());
         QVERIFY(field.edit.isReadOnly());
         QCOMPARE(field.edit.focusPolicy(), Qt::StrongFocus);
@@ -273,7 +273,7 @@ private slots:
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.value(0), field.edit.ChooseFolderAction());
         QCOMPARE(actions[0]->text(), QStringLiteral("폴더 선택…"));
-        QCOMPARE(actions[0]->objectName(), QStringLiteral("32773"));
+        QCOMPARE(actions[0]->objectName(), QStringLiteral("chooseFolderAction"));
         QCOMPARE(actions[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
         QVERIFY(actions[0]->isShortcutVisibleInContextMenu());
         QVERIFY(actions[0]->isEnabled());
