@@ -487,9 +487,9 @@ private slots:
         QVERIFY(window.dialog->isVisible());
     }
 
-    // During a batch the job-kind radios stay enabled, but the kind reaches the batch only
-    // through a folder drop, which reads the controls back; the batch keeps the output choices
-    // it started with. The row in progress is reported by the kind it ran with.
+    // During a batch the job-kind radios are disabled, and a folder dropped meanwhile reads the
+    // controls back without changing the running batch: it keeps the kind and the output
+    // choices it started with. The row in progress is reported by the kind it ran with.
     void kindAndFolderDuringABatch_data() {
         QTest::addColumn<bool>("clickCheck");
         QTest::addColumn<bool>("dropFolder");
