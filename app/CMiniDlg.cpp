@@ -21,7 +21,7 @@
 #include "TwoPassProgress.h"
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 
 namespace varnok {
 

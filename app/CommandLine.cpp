@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 
 namespace varnok {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 
 namespace varnok {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 
 namespace varnok {
 

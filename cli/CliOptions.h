@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 
 namespace varnok::cli {
 

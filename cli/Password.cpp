@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "OutputQuoting.h"
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 #include "platform/SecretMemory.h"
 #include "platform/Text.h"
 
@@ -93,7 +93,7 @@ bool ReadPassword(int fd, const std::string& source, std::u16string& password, s
 
 bool ReadPasswordFile(const std::string& path, std::u16string& password, std::string& error) {
     if (path == "-") return ReadPassword(STDIN_FILENO, "standard input", password, error);
-    const std::string source = "the password file " + NameForMessage(path);
+    const std::string source = "the password file " + console::NameForMessage(path);
     // A FIFO is waited on like a terminal: it is a password source the user set up.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

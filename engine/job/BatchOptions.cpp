@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "job/JobRecords.h"
 #include "job/Naming.h"
 
 namespace varnok {

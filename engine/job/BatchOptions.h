@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "job/JobRecords.h"
+#include "job/JobOption.h"
 #include "platform/SecretMemory.h"
 
 namespace varnok {
+
+struct EncDecWork;
 
 // The user's choices for one batch, as the main window's controls or varnok-cli's arguments
 // give them. Several output choices may be set at once (the window lets a radio button and a

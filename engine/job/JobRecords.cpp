@@ -18,8 +18,6 @@ const char16_t* MethodDisplayName(int32_t method) {
     }
 }
 
-EncDecOption::~EncDecOption() { platform::WipeString(password); }
-
 void KeyStreamTag::Hold(const std::u16string& password, int32_t method, uint64_t length) {
     platform::WipeString(password_);
     // Room for the longest password first, so that the copy is made in this storage.
@@ -55,7 +53,9 @@ void EncDecWork::WipeSecrets() {
 
 void EncDecWork::Clear() {
     option = nullptr;
-    pieceCount = isPieces = overwrite = sameFolder = method = kind = 0;
+    kind = firstOfTwoPasses = 0;
+    pieceCount = isPieces = overwrite = sameFolder = method = 0;
+    splitSize = 0;
     blockLength = blocksPerStride = strideLength = 0;
     fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
     bufferFill = 0;
@@ -76,6 +76,7 @@ void EncDecWork::Clear() {
     inputHandles.clear();
     outputHandles.clear();
     resultText.clear();
+    notScrambled = false;
     checkedStamps.clear();
     changedMeanwhile = false;
     inPlace.reset();

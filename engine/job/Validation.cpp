@@ -121,7 +121,7 @@ int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
     }
     const uint64_t size = info.size;
     work.fileSize = size;
-    if (work.option->kind == kScramble && size < kMinScrambleSize) {
+    if (work.kind == kScramble && size < kMinScrambleSize) {
         return Refuse(work, msg::kWorkFileTooSmall);
     }
     return 1;
@@ -142,7 +142,7 @@ int OpenWorkFolder(CEncDec& engine, EncDecWork& work) {
 }
 
 int PrepareJob(CEncDec& engine, EncDecWork& work) {
-    EncDecOption& option = *work.option;
+    const EncDecOption& option = *work.option;
     if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
     platform::NameInfo info;
     if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info)) {
@@ -164,7 +164,7 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
     if (work.isPieces && !FindPieces(work)) return 0;
     if (!work.isPieces) work.pieceCount = 1;
 
-    if (option.kind == kScramble) {
+    if (work.kind == kScramble) {
         work.method = option.scrambleMethod;
     } else {
         int openError = 0;
@@ -182,7 +182,9 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
                 if (work.pieceCount != 1) return Refuse(work, msg::kDamaged);
                 break;
             case kDetectNewerVersion: return Refuse(work, msg::kNewerVersion);
-            default: return Refuse(work, msg::kNotScrambled);
+            default:
+                work.notScrambled = true;
+                return Refuse(work, msg::kNotScrambled);
         }
     }
     return MakeOutputPath(engine, work);
