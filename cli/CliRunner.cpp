@@ -108,8 +108,8 @@ bool RunOne(const std::string& file, bool recoverOnly, const EncDecOption& optio
         return false;
     }
     progress.Begin(QuoteForOutput(file));
-    const JobOutcome outcome = recoverOnly ? runner.Recover(option, path, &progress)
-                                           : runner.Run(option, path, &progress);
+    const JobOutcome outcome =
+        recoverOnly ? runner.Recover(option, path, &progress) : runner.Run(option, path, &progress);
     progress.End();
 
     // After an in-place scramble or restore with the current method the file has a new name;

@@ -249,8 +249,9 @@ public:
 // Closes every open handle of both arrays and frees them.
 void CloseHandleArrays(EncDecWork& work);
 
-// Ends a batch: wipes the option's password and the work context's secrets. Every front end
-// calls it when its batch is over (the records' destructors wipe them too).
+// Ends a batch: wipes the option's password and the work context's secrets (the records'
+// destructors wipe them too). A front end's runner does the work context's part
+// (JobRunner::WipeSecrets, RunJob.h).
 void WipeBatchSecrets(EncDecOption& option, EncDecWork& work);
 
 // Stores a message in resultText, cut to the field's length.

@@ -182,9 +182,12 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
                 if (work.pieceCount != 1) return Refuse(work, msg::kDamaged);
                 break;
             case kDetectNewerVersion: return Refuse(work, msg::kNewerVersion);
-            default:
+            default: {
+                // No method's stamp: a file that is not scrambled, which a front end may show
+                // apart from other failures.
                 work.notScrambled = true;
                 return Refuse(work, msg::kNotScrambled);
+            }
         }
     }
     return MakeOutputPath(engine, work);

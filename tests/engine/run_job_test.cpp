@@ -1,5 +1,3 @@
-#include "job/RunJob.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include "job/BatchOptions.h"
 #include "job/Messages.h"
 #include "job/Naming.h"
+#include "job/RunJob.h"
 #include "recovery/SideFiles.h"
 
 namespace varnok::test {
@@ -57,14 +56,12 @@ TEST(RunJob, EachOutcomeInOneRecordAndTheOptionUntouched) {
     };
     const std::u16string method3 = std::u16string(MethodDisplayName(kMethod3));
     const Case cases[] = {
-        {"scramble in place", kScramble, file, JobOutcomeCode::Done,
-         msg::kScrambleDone + method3, scrambled, 0},
-        {"check", kCheck, scrambled, JobOutcomeCode::Done, msg::kCheckDone + method3, scrambled,
-         0},
-        {"restore in place", kRestore, scrambled, JobOutcomeCode::Done, msg::kRestoreDone, file,
-         0},
-        {"check of a file never scrambled", kCheck, dir / "plain.txt",
-         JobOutcomeCode::NotScrambled, msg::kNotScrambled, dir / "plain.txt", 0},
+        {"scramble in place", kScramble, file, JobOutcomeCode::Done, msg::kScrambleDone + method3,
+         scrambled, 0},
+        {"check", kCheck, scrambled, JobOutcomeCode::Done, msg::kCheckDone + method3, scrambled, 0},
+        {"restore in place", kRestore, scrambled, JobOutcomeCode::Done, msg::kRestoreDone, file, 0},
+        {"check of a file never scrambled", kCheck, dir / "plain.txt", JobOutcomeCode::NotScrambled,
+         msg::kNotScrambled, dir / "plain.txt", 0},
         {"restore of a file never scrambled", kRestore, dir / "plain.txt",
          JobOutcomeCode::NotScrambled, msg::kNotScrambled, dir / "plain.txt", 0},
         {"scramble of a file too small", kScramble, dir / "plain.txt", JobOutcomeCode::Failed,
@@ -98,8 +95,8 @@ TEST(RunJob, OneOptionRecordServesEveryFileOfABatch) {
     for (const char* name : {"x.bin", "y.bin"}) {
         MakeSparseFile(dir / name, kSmallestScramble, RandomBytes(4096, 4), {});
     }
-    const EncDecOption option = BuildBatchOption(
-        {.kind = kScramble, .password = u"pw", .outputFolder = U16(dir / "out")});
+    const EncDecOption option =
+        BuildBatchOption({.kind = kScramble, .password = u"pw", .outputFolder = U16(dir / "out")});
     JobRunner runner;
     for (const char* name : {"x.bin", "y.bin"}) {
         SCOPED_TRACE(name);
