@@ -21,7 +21,7 @@
 #include "TwoPassProgress.h"
 #include "UiThreadCall.h"
 #include "WindowProgress.h"
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
 namespace varnok {
 

@@ -98,7 +98,7 @@ int CVarnokApp::RunSingleJobWindow(const std::string& path, int kind, const std:
 
 int CVarnokApp::RunSingleJobInTerminal(const std::string& path, int kind) {
     LowerThisThreadPriority();
-    cli::TerminalProgress progress(stderr, isatty(STDERR_FILENO) == 1, "varnok");
+    console::TerminalProgress progress(stderr, isatty(STDERR_FILENO) == 1, "varnok");
     progress.Begin(path);
     const SingleJobResult result = RunSingleJob(path, kind, &progress);
     progress.End();

@@ -40,7 +40,7 @@
 #include "UnframedGroup.h"
 #include "WindowProgress.h"
 #include "WorkFileModel.h"
-#include "job/Driver.h"
+#include "job/RunJob.h"
 #include "platform/SecretMemory.h"
 
 namespace varnok {
@@ -416,25 +416,18 @@ void CVarnokDlg::BatchThreadProc(BatchChoices choices) {
     });
     if (!go) return;
 
-    auto work = std::make_unique<EncDecWork>();
+    // One work context for the batch; the option record is read, never changed, by every job.
+    JobRunner runner;
+    const EncDecOption option = BuildBatchOption(choices);
     WindowProgress progress(*m_ui, m_progress, m_boxes, this);
     // A position or a message of a job lands after the counter and the rows before it.
     progress.RunFirst([this] { m_report->ShowNow(); });
     const int rowCount = static_cast<int>(paths.size());
     for (int row = 0;; ++row) {
-        EncDecOption option = BuildBatchOption(choices);
-        work->Clear();
-        work->option = &option;
-        work->workPath = paths[row];
         progress.Reset(0);
-        int result;
-        {
-            CEncDec engine(work.get(), &progress);
-            result = ProcessFile(engine, *work);
-        }
-        cli::PrintSideFileNotes(stderr, "varnok", work->notes);
-        m_report->RowFinished(row,
-                              DecideRowOutcome(result, choices.kind, option, *work, paths[row]));
+        const JobOutcome outcome = runner.Run(option, paths[row], &progress);
+        console::PrintSideFileNotes(stderr, "varnok", outcome.notes);
+        m_report->RowFinished(row, DecideRowOutcome(outcome, option, paths[row]));
         // The stop test before every file reads the request itself, not through the window: a
         // stop ends the batch before the next file even while finished rows wait to be shown.
         if (row + 1 == rowCount || m_bStopRequested.load() != 0) break;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
 namespace varnok {
 

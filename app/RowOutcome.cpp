@@ -3,33 +3,29 @@
 #include "Artwork.h"
 #include "CMyListCtrl.h"
 #include "WorkFileModel.h"
-#include "job/BatchOptions.h"
-#include "work/Messages.h"
 
 namespace varnok {
 
-RowOutcome DecideRowOutcome(int result, int32_t jobKind, const EncDecOption& option,
-                            const EncDecWork& work, const std::u16string& jobPath) {
+RowOutcome DecideRowOutcome(const JobOutcome& job, const EncDecOption& option,
+                            const std::u16string& jobPath) {
     RowOutcome outcome;
-    outcome.status = QString::fromStdU16String(work.resultText);
-    if (result != 1) {
+    outcome.status = QString::fromStdU16String(job.text);
+    if (!job.ok()) {
         outcome.shape = RowOutcome::Shape::Failed;
         outcome.flag = QStringLiteral("-1");
-        outcome.image = jobKind == kCheck && work.resultText == msg::kNotScrambled
+        outcome.image = option.kind == kCheck && job.code == JobOutcomeCode::NotScrambled
                             ? IMG_UNRECOGNISED
                             : IMG_FAILED;
         return outcome;
     }
     outcome.flag = QStringLiteral("1");
-    if (jobKind == kCheck) {
+    if (option.kind == kCheck) {
         outcome.shape = RowOutcome::Shape::Checked;
         outcome.image = IMG_SCRAMBLED;
     } else if (option.overwrite) {
         outcome.shape = RowOutcome::Shape::InPlaceDone;
-        outcome.image = jobKind == kScramble ? IMG_SCRAMBLED : IMG_DONE;
-        if (const auto moved = PathAfterJob(result, jobKind, option, work, jobPath)) {
-            outcome.newPath = QString::fromStdU16String(*moved);
-        }
+        outcome.image = option.kind == kScramble ? IMG_SCRAMBLED : IMG_DONE;
+        if (job.path != jobPath) outcome.newPath = QString::fromStdU16String(job.path);
     } else {
         outcome.shape = RowOutcome::Shape::NewFile;
         outcome.image = IMG_DONE;

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "work/JobRecords.h"
+#include "job/RunJob.h"
+#include "work/JobOption.h"
 
 namespace varnok {
 
@@ -27,10 +28,10 @@ struct RowOutcome {
     std::optional<QString> newPath;
 };
 
-// The outcome of a job of `jobKind` that ran with `option` on `jobPath` and returned `result`,
-// with the engine's results in `work`.
-RowOutcome DecideRowOutcome(int result, int32_t jobKind, const EncDecOption& option,
-                            const EncDecWork& work, const std::u16string& jobPath);
+// What the row of `jobPath` shows after its job ran with `option` and ended as `job`: the
+// option's kind and output choice give the shape, the outcome's code the image of a failure.
+RowOutcome DecideRowOutcome(const JobOutcome& job, const EncDecOption& option,
+                            const std::u16string& jobPath);
 
 // Writes the outcome into `row`, each cell in the order the shape names, only while the row
 // exists. User-interface thread.

@@ -1,10 +1,8 @@
 #include "SingleJob.h"
 
-#include <memory>
-
 #include "SideFileNotes.h"
 #include "job/BatchOptions.h"
-#include "job/Driver.h"
+#include "job/RunJob.h"
 #include "platform/Text.h"
 #include "work/Messages.h"
 
@@ -20,17 +18,12 @@ SingleJobResult RunSingleJob(const std::string& path, int32_t kind, ProgressSink
     BatchChoices choices;
     choices.kind = kind;
     choices.overwrite = true;
-    EncDecOption option = BuildBatchOption(choices);
-    auto work = std::make_unique<EncDecWork>();
-    work->Clear();
-    work->option = &option;
-    work->workPath = std::move(workPath);
-    {
-        CEncDec engine(work.get(), progress);
-        result.ok = ProcessFile(engine, *work) == 1;
-    }
-    cli::PrintSideFileNotes(stderr, "varnok", work->notes);
-    result.text = work->resultText;
+    const EncDecOption option = BuildBatchOption(choices);
+    JobRunner runner;
+    const JobOutcome outcome = runner.Run(option, workPath, progress);
+    console::PrintSideFileNotes(stderr, "varnok", outcome.notes);
+    result.ok = outcome.ok();
+    result.text = outcome.text;
     return result;
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
 namespace varnok {
 

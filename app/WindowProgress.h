@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
 namespace varnok {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
 namespace varnok::cli {
 

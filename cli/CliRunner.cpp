@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "CliOptions.h"
 #include "OutputQuoting.h"
@@ -11,11 +10,9 @@
 #include "TerminalPassword.h"
 #include "TerminalProgress.h"
 #include "job/BatchOptions.h"
-#include "job/Driver.h"
+#include "job/RunJob.h"
 #include "platform/SecretMemory.h"
 #include "platform/Text.h"
-#include "recovery/Recovery.h"
-#include "work/JobRecords.h"
 #include "work/Messages.h"
 
 #ifndef VARNOK_VERSION
@@ -23,6 +20,10 @@
 #endif
 
 namespace varnok::cli {
+
+using console::PrintSideFileNotes;
+using console::QuoteForOutput;
+using console::TerminalProgress;
 
 namespace {
 
@@ -99,46 +100,31 @@ void Note(std::FILE* err, const std::string& path, const std::string& text) {
 
 // Runs one file (the job, or with `recoverOnly` the recover command); returns whether it
 // succeeded.
-bool RunOne(const std::string& file, bool recoverOnly, EncDecOption& option, EncDecWork& work,
-            TerminalProgress& progress, ResultStream& out, std::FILE* err) {
+bool RunOne(const std::string& file, bool recoverOnly, const EncDecOption& option,
+            JobRunner& runner, TerminalProgress& progress, ResultStream& out, std::FILE* err) {
     std::u16string path;
     if (!Utf8ToUtf16(file, path)) {
         PrintLine(out, false, msg::kPathNotUnicode, file);
         return false;
     }
-    const int32_t jobKind = option.kind;
-    work.Clear();
-    work.option = &option;
-    work.workPath = path;
-
     progress.Begin(QuoteForOutput(file));
-    int result;
-    int ioError;
-    {
-        CEncDec engine(&work, &progress);
-        result = recoverOnly ? RecoverFile(engine, work) : ProcessFile(engine, work);
-        ioError = engine.ioError;
-    }
+    const JobOutcome outcome =
+        recoverOnly ? runner.Recover(option, path, &progress) : runner.Run(option, path, &progress);
     progress.End();
-    option.kind = jobKind;
 
     // After an in-place scramble or restore with the current method the file has a new name;
     // after a recovery the file is where the recovery left it.
     std::string shownPath = file;
-    if (recoverOnly && result == 1) {
-        Utf16ToUtf8(work.outputPath, shownPath);
-    } else if (const auto moved = PathAfterJob(result, jobKind, option, work, path)) {
-        Utf16ToUtf8(*moved, shownPath);
-    }
-    PrintLine(out, result == 1, work.resultText, shownPath);
-    PrintSideFileNotes(err, "varnok-cli", work.notes);
-    if (!recoverOnly && !work.recoveryText.empty()) {
+    if (outcome.path != path) Utf16ToUtf8(outcome.path, shownPath);
+    PrintLine(out, outcome.ok(), outcome.text, shownPath);
+    PrintSideFileNotes(err, "varnok-cli", outcome.notes);
+    if (!recoverOnly && !outcome.recoveryText.empty()) {
         std::string text;
-        Utf16ToUtf8(work.recoveryText, text);
+        Utf16ToUtf8(outcome.recoveryText, text);
         Note(err, file, text);
     }
-    if (result != 1 && ioError != 0) Note(err, file, std::strerror(ioError));
-    return result == 1;
+    if (outcome.systemError != 0) Note(err, file, std::strerror(outcome.systemError));
+    return outcome.ok();
 }
 
 }  // namespace
@@ -174,14 +160,14 @@ int RunCli(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
     }
 
     // One work context for the whole run, as a batch has.
-    auto work = std::make_unique<EncDecWork>();
+    JobRunner runner;
     TerminalProgress progress(err, drawProgress);
     bool allOk = true;
     for (const std::string& file : options.files) {
-        option.kind = options.kind;
-        allOk = RunOne(file, options.recover, option, *work, progress, results, err) && allOk;
+        allOk = RunOne(file, options.recover, option, runner, progress, results, err) && allOk;
     }
-    WipeBatchSecrets(option, *work);
+    platform::WipeString(option.password);
+    runner.WipeSecrets();
     if (!results.Reached(err)) allOk = false;
     return allOk ? kExitSuccess : kExitSomeFailed;
 }

@@ -10,7 +10,7 @@
 #include "OutputQuoting.h"
 #include "platform/SecretMemory.h"
 #include "platform/Text.h"
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
 namespace varnok::cli {
 
@@ -93,7 +93,7 @@ bool ReadPassword(int fd, const std::string& source, std::u16string& password, s
 
 bool ReadPasswordFile(const std::string& path, std::u16string& password, std::string& error) {
     if (path == "-") return ReadPassword(STDIN_FILENO, "standard input", password, error);
-    const std::string source = "the password file " + NameForMessage(path);
+    const std::string source = "the password file " + console::NameForMessage(path);
     // A FIFO is waited on like a terminal: it is a password source the user set up.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {

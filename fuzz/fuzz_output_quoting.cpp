@@ -20,7 +20,7 @@ bool IsPlainWord(std::string_view word) {
         return false;
     }
     return word.find_first_of(" !\"$&'()*;<=>?[\\^`|") == std::string_view::npos &&
-           !cli::BashExpandsBraces(word);
+           !console::BashExpandsBraces(word);
 }
 
 // Reads a word made of '...', "..." (with nothing bash would expand or unescape inside) and
@@ -69,7 +69,7 @@ bool ReadBack(std::string_view word, std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path(reinterpret_cast<const char*>(data), size);
-    const std::string printed = cli::QuoteForOutput(path);
+    const std::string printed = console::QuoteForOutput(path);
     bool hasControl = false;
     for (unsigned char c : printed) hasControl |= c < 0x20 || c == 0x7F;
     fuzz::Require(!hasControl);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "job/Naming.h"
+#include "work/JobRecords.h"
 
 namespace varnok {
 

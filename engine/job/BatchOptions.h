@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "platform/SecretMemory.h"
+#include "work/JobOption.h"
 #include "work/JobRecords.h"
 
 namespace varnok {
+
+struct EncDecWork;
 
 // The user's choices for one batch, as the main window's controls or varnok-cli's arguments
 // give them. Several output choices may be set at once (the window lets a radio button and a

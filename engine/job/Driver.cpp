@@ -120,13 +120,12 @@ int InPlaceStepFailed(CEncDec& engine, EncDecWork& work, int32_t jobKind) {
 }
 
 int RunPasses(CEncDec& engine, EncDecWork& work) {
-    EncDecOption& option = *work.option;
-    const int32_t jobKind = option.kind;
+    const int32_t jobKind = work.option->kind;
     const bool twoPasses = jobKind != kCheck;
-    if (twoPasses) option.firstOfTwoPasses = 1;
+    work.firstOfTwoPasses = twoPasses ? 1 : 0;
     work.shareMode = Sharing::ReadOnly;
 
-    option.kind = jobKind == kScramble ? kScramble : kCheck;
+    work.kind = jobKind == kScramble ? kScramble : kCheck;
     if (!RunPass(engine, work)) return JobFailed(engine, work);
     CloseHandleArrays(work);
     if (!twoPasses) {
@@ -134,7 +133,7 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
         return 1;
     }
 
-    option.firstOfTwoPasses = 0;
+    work.firstOfTwoPasses = 0;
     if (work.inPlace && !work.inPlace->Drafting()) {
         // An in-place scramble is checked before it takes its new name, held by this job.
         if (!work.inPlace->Seal(work)) return InPlaceStepFailed(engine, work, jobKind);
@@ -143,7 +142,7 @@ int RunPasses(CEncDec& engine, EncDecWork& work) {
         work.workPath = work.finalPath;
         work.folder = work.outputFolder.Duplicate();
     }
-    option.kind = jobKind == kScramble ? kCheck : kRestore;
+    work.kind = jobKind == kScramble ? kCheck : kRestore;
     const int passed = RunPass(engine, work);
     CloseHandleArrays(work);
     if (!passed) {
@@ -200,7 +199,7 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         }
         if (work.finalPath.empty()) work.finalPath = name;
         const size_t piece = readsPieces ? static_cast<size_t>(i) : 0;
-        const bool checksBeforeRestore = !writes && work.option->firstOfTwoPasses;
+        const bool checksBeforeRestore = !writes && work.firstOfTwoPasses;
         if (checksBeforeRestore) {
             work.checkedStamps.resize(work.inputHandles.size());
             if (!GetStamp(input, work.checkedStamps[piece])) work.checkedStamps.clear();
@@ -209,8 +208,7 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         const bool readsChecked = work.kind == kRestore && !work.overwrite;
         // The check before a restore in place of the current method reads every block the
         // restore rewrites: it starts the restore's recovery record on the way.
-        if (!writes && work.overwrite && work.option->firstOfTwoPasses &&
-            work.method == Method::Three) {
+        if (!writes && work.overwrite && work.firstOfTwoPasses && work.method == Method::Three) {
             work.inPlace = InPlaceJob::Draft(work);
         }
 

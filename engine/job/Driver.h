@@ -15,14 +15,15 @@ namespace varnok {
 //   check:    one check pass.
 // Returns 1 on success, 0 on failure; resultText holds the success text or the message. After
 // a successful method-3 job in place, outputPath holds the file's new name.
-// The caller clears the work context, sets option and workPath, and sets the option's kind.
+// The caller clears the work context and sets option (its kind names the job) and workPath;
+// the engine only reads the option record.
 // On failure engine.ioError holds the code of the operation that failed, when there is one.
 //
 // One job, step by step (Driver.cpp). Each pass is RunPass: PrepareJob (Validation.h: the
 // file, its pieces, its method, the output name), SetMethodParams, InitKey (PassKey.h), then
 // RunPieces, which opens each piece and runs the method (Method3.h, OlderMethods.h) on it.
-// Between and around the passes the driver sets option.kind to the pass's kind (the job's own
-// kind is kept aside) and firstOfTwoPasses to 1 for the first of two passes. The in-place
+// Before each pass the driver sets the work context's kind to the pass's kind (the option's
+// kind stays the job's) and firstOfTwoPasses to 1 for the first of two passes. The in-place
 // steps (InPlaceJob.h) hook in where marked [in place]; a new output (OutputFile.h) where
 // marked [new output]:
 //
@@ -30,7 +31,7 @@ namespace varnok {
 //      it, once; everything the job does there is done in that open folder. Then
 //      FinishInterruptedJob (Recovery.h): an in-place job of this file that was cut off is
 //      finished or rolled back first; recoveryText says which.
-//   1. First pass, option.kind scramble (a scramble) or check (a restore or a check).
+//   1. First pass, kind scramble (a scramble) or check (a restore or a check).
 //        check before a method-3 restore [in place]: InPlaceJob::Draft starts the record and
 //          the check gives it the unit checksums of the blocks it reads.
 //        scramble [in place]: InPlaceJob::Begin (step 1: the record is written, the file held),
@@ -41,7 +42,7 @@ namespace varnok {
 //   2. Between the passes: a scramble in place is sealed (InPlaceJob::Seal, step 3: synced and
 //      its lock made shared, still under its old name and held by this job); after a scramble
 //      to a new output the check reads the new output, in its folder.
-//   3. Second pass, option.kind check (after a scramble) or restore.
+//   3. Second pass, kind check (after a scramble) or restore.
 //        restore [in place]: InPlaceJob::Begin takes the draft over (or reads the blocks
 //          itself), then the method rewrites the blocks (step 2).
 //        restore [new output]: as the scramble's new output above.

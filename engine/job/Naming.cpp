@@ -41,8 +41,7 @@ constexpr size_t kLongestName = 255;
 }  // namespace
 
 int FindPieces(EncDecWork& work) {
-    EncDecOption& option = *work.option;
-    option.splitSize = 0;
+    work.splitSize = 0;
     uint64_t total = 0;
     bool otherSizeSeen = false;
     int number = 1;
@@ -68,11 +67,11 @@ int FindPieces(EncDecWork& work) {
         }
         const uint64_t size = piece.size;
         total += size;
-        if (option.splitSize == 0) {
-            option.splitSize = size;
+        if (work.splitSize == 0) {
+            work.splitSize = size;
         } else if (otherSizeSeen) {
             return Refuse(work, msg::kPieceSize);
-        } else if (size != option.splitSize) {
+        } else if (size != work.splitSize) {
             otherSizeSeen = true;
         }
     }
@@ -82,7 +81,7 @@ int FindPieces(EncDecWork& work) {
     if (found == 0 || !IsMemberOfSet(work.workPath, found)) {
         work.isPieces = 0;
         work.pieceCount = 1;
-        option.splitSize = 0;
+        work.splitSize = 0;
         return 1;
     }
     work.pieceCount = found;
@@ -169,19 +168,19 @@ bool BuildOutputPath(CEncDec& engine, EncDecWork& work, int32_t kind, std::u16st
 }  // namespace
 
 int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
-    if (!BuildOutputPath(engine, work, work.option->kind, work.outputPath)) return 0;
+    if (!BuildOutputPath(engine, work, work.kind, work.outputPath)) return 0;
 
     std::u16string mustBeFree;
-    int32_t mustBeFreeKind = work.option->kind;
+    int32_t mustBeFreeKind = work.kind;
     if (work.method == Method::Three) {
-        if (work.option->kind != kCheck) {
+        if (work.kind != kCheck) {
             mustBeFree = work.outputPath;
-        } else if (work.option->firstOfTwoPasses) {
+        } else if (work.firstOfTwoPasses) {
             // The check before a restore: stop now when the restore's target exists.
             mustBeFreeKind = kRestore;
             if (!BuildOutputPath(engine, work, kRestore, mustBeFree)) return 0;
         }
-    } else if (!work.overwrite && work.option->kind != kCheck) {
+    } else if (!work.overwrite && work.kind != kCheck) {
         mustBeFree = work.outputPath;
     }
     if (mustBeFree.empty()) return 1;

@@ -158,7 +158,7 @@ private:
         work_.tailFill += static_cast<int32_t>(want);
         if (static_cast<uint64_t>(work_.tailFill) < kTailStampSize) {
             // The rest of the stamp is in the next piece; a whole file has no more to give.
-            return work_.option->splitSize != 0 ? 1 : GiveUp();
+            return work_.splitSize != 0 ? 1 : GiveUp();
         }
         if (format_.stampMatches(work_)) return 1;
         // A restore's check pass found the stamp matching: its blocks changed since.

@@ -94,14 +94,14 @@ int ReadFileInfo(CEncDec& engine, EncDecWork& work) {
     }
     const uint64_t size = info.size;
     work.fileSize = size;
-    if (work.option->kind == kScramble && size < kMinScrambleSize) {
+    if (work.kind == kScramble && size < kMinScrambleSize) {
         return Refuse(work, msg::kWorkFileTooSmall);
     }
     return 1;
 }
 
 int PrepareJob(CEncDec& engine, EncDecWork& work) {
-    EncDecOption& option = *work.option;
+    const EncDecOption& option = *work.option;
     if (!FitsPathField(work.workPath)) return Refuse(work, msg::kPathTooLong);
     platform::NameInfo info;
     if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info)) {
@@ -123,7 +123,7 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
     if (work.isPieces && !FindPieces(work)) return 0;
     if (!work.isPieces) work.pieceCount = 1;
 
-    if (option.kind == kScramble) {
+    if (work.kind == kScramble) {
         work.method = option.scrambleMethod;
     } else {
         int openError = 0;
@@ -132,7 +132,12 @@ int PrepareJob(CEncDec& engine, EncDecWork& work) {
             return RefuseWithCode(engine, work, msg::kCannotOpen, openError);
         }
         if (detected == kDetectNewerVersion) return Refuse(work, msg::kNewerVersion);
-        if (!IsKnownMethod(detected)) return Refuse(work, msg::kNotScrambled);
+        if (!IsKnownMethod(detected)) {
+            // No method's stamp: a file that is not scrambled, which a front end may show
+            // apart from other failures.
+            work.notScrambled = true;
+            return Refuse(work, msg::kNotScrambled);
+        }
         work.method = static_cast<Method>(detected);
         // Only the strided layouts were ever split into pieces.
         if (RowOf(work.method).layout == Layout::EndBlocks && work.pieceCount != 1) {

@@ -7,8 +7,6 @@
 
 namespace varnok {
 
-EncDecOption::~EncDecOption() { platform::WipeString(password); }
-
 void KeyStreamTag::Hold(const std::u16string& password, Method method, uint64_t length) {
     platform::WipeString(password_);
     // Room for the longest password first, so that the copy is made in this storage.
@@ -44,8 +42,10 @@ void EncDecWork::WipeSecrets() {
 
 void EncDecWork::Clear() {
     option = nullptr;
-    pieceCount = isPieces = overwrite = sameFolder = kind = 0;
+    kind = firstOfTwoPasses = 0;
+    pieceCount = isPieces = overwrite = sameFolder = 0;
     method = Method::Zero;
+    splitSize = 0;
     blockLength = blocksPerStride = strideLength = 0;
     fileSize = remaining = processedTotal = processedInPiece = strideLeft = 0;
     bufferFill = 0;
@@ -66,6 +66,7 @@ void EncDecWork::Clear() {
     inputHandles.clear();
     outputHandles.clear();
     resultText.clear();
+    notScrambled = false;
     checkedStamps.clear();
     changedMeanwhile = false;
     inPlace.reset();

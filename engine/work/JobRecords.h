@@ -1,6 +1,6 @@
 // The three records every job works with: the option record (what to do and where, one per
-// batch), the work context (everything one file's job needs, one per batch, cleared before
-// each file) and the engine object (ties a work context to the progress it reports).
+// batch, JobOption.h), the work context (everything one file's job needs, one per batch, cleared
+// before each file) and the engine object (ties a work context to the progress it reports).
 #pragma once
 
 #include <cstdint>
@@ -14,47 +14,11 @@
 #include "platform/FileSystem.h"
 #include "platform/HelperThread.h"
 #include "platform/LargeBuffer.h"
+#include "work/JobOption.h"
 
 namespace varnok {
 
 using platform::FileHandle;
-
-enum JobKind : int32_t { kScramble = 0, kRestore = 1, kCheck = 2 };
-
-// Fixed field sizes in UTF-16 code units, each including the terminating NUL.
-inline constexpr size_t kPasswordField = 64;
-inline constexpr size_t kPathField = 260;
-inline constexpr size_t kTextField = 260;
-
-// Whether a path fits its 260-unit field (NUL included).
-inline bool FitsPathField(const std::u16string& path) { return path.size() < kPathField; }
-
-struct EncDecOption {
-    // Wipes the password: it never stays behind in freed memory.
-    ~EncDecOption();
-
-    std::u16string password;  // at most kPasswordField - 1 code units; empty: the default key
-    Method scrambleMethod = NewFileMethod();
-    int32_t overwrite = 0;
-    int32_t sameFolder = 0;
-    int32_t findPieces = 0;
-    int32_t kind = kScramble;
-    int32_t firstOfTwoPasses = 0;
-    std::u16string outputFolder;  // at most kPathField - 1 code units
-    uint64_t splitSize = 0;
-};
-
-// Receives what a running job reports. Called on the thread that runs the job; the call
-// returns once the report has been taken (a window shows it before the job goes on).
-class ProgressSink {
-public:
-    virtual ~ProgressSink() = default;
-    // A position from 0 to 100 percent.
-    virtual void SetPos(unsigned percent) = 0;
-    // A message the user has to see before the job goes on (a short read in the earliest
-    // format). Returns when the user has seen it.
-    virtual void ShowMessage(const std::u16string& text) = 0;
-};
 
 // Which key stream a key buffer holds whole, if any. It keeps a copy of the password, so it
 // copies it only into storage of its own that is wiped whenever the copy goes.
@@ -91,12 +55,6 @@ struct InPlaceJobDeleter {
 };
 using InPlaceJobPtr = std::unique_ptr<InPlaceJob, InPlaceJobDeleter>;
 
-// A side file the job left alone (a recovery record it may not trust): its path and why.
-struct SideFileNote {
-    std::u16string path;
-    std::u16string reason;
-};
-
 struct EncDecWork {
     EncDecWork();
     // Wipes the secrets (WipeSecrets) before the buffers are freed.
@@ -115,9 +73,13 @@ struct EncDecWork {
     // written are left alone.
     void WipeSecrets();
 
-    // Set by the caller before the job (Driver.h); the driver sets the option's kind and
-    // firstOfTwoPasses for each pass.
-    EncDecOption* option = nullptr;
+    // Set by the caller before the job (Driver.h). The record is the caller's: the engine only
+    // reads it, and keeps what changes from pass to pass here (kind, firstOfTwoPasses).
+    const EncDecOption* option = nullptr;
+    // Set by the driver before each pass (Driver.h): the pass's kind (a scramble job's second
+    // pass is a check, a restore job's first one), and whether the pass is the first of two.
+    int32_t kind = 0;
+    int32_t firstOfTwoPasses = 0;
 
     // Set at the start of each pass by PrepareJob (Validation.h) and FindPieces (Naming.h),
     // from the option and the file; they hold for the pass. A set of pieces is never worked
@@ -128,8 +90,8 @@ struct EncDecWork {
     int32_t sameFolder = 0;
     Method method = Method::Zero;  // the option's method for a scramble, the one detected otherwise
     uint64_t fileSize = 0;
-    // Set by InitKey (PassKey.h), before the pass's pieces: the option's kind for the pass.
-    int32_t kind = 0;
+    // The size of every piece of a set but the last (FindPieces); 0 for a whole file.
+    uint64_t splitSize = 0;
     // Set by SetMethodParams (Driver.h) from the pass's method (format/Methods.h). Before the
     // passes, finishing an interrupted job (Recovery.h) sets method and blockLength to those
     // of the record it walks.
@@ -202,6 +164,9 @@ struct EncDecWork {
     // The success text or the message of the failure: set by whatever ends the job
     // (SetResultText).
     std::u16string resultText;
+    // Set when PrepareJob refuses the file because its last bytes name no method: not a
+    // scrambled file (or one damaged at its end), which a front end may show apart.
+    bool notScrambled = false;
     // Takes half of each large block's work (BlockTransforms.cpp). Kept from file to file and
     // joined when the work context is destroyed.
     HelperThread helper;
@@ -270,8 +235,9 @@ public:
 // Closes every open handle of both arrays and frees them.
 void CloseHandleArrays(EncDecWork& work);
 
-// Ends a batch: wipes the option's password and the work context's secrets. Every front end
-// calls it when its batch is over (the records' destructors wipe them too).
+// Ends a batch: wipes the option's password and the work context's secrets (the records'
+// destructors wipe them too). A front end's runner does the work context's part
+// (JobRunner::WipeSecrets, RunJob.h).
 void WipeBatchSecrets(EncDecOption& option, EncDecWork& work);
 
 // Stores a message in resultText, cut to the field's length.

@@ -14,7 +14,7 @@ void BuildKeyStream(EncDecWork& work) {
 }
 
 void InitKey(EncDecWork& work) {
-    const bool rawOnly = work.option->kind == kCheck && work.method == Method::Three &&
+    const bool rawOnly = work.kind == kCheck && work.method == Method::Three &&
                          work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
     if (!rawOnly) BuildKeyStream(work);
     work.crc.BuildTable();
@@ -26,7 +26,6 @@ void InitKey(EncDecWork& work) {
     work.crcValue = 0xFFFFFFFFu;
     work.chainToggle = 1;
     work.strideLeft = work.strideLength;
-    work.kind = work.option->kind;
 }
 
 uint32_t KeyStreamRaw(EncDecWork& work) {

@@ -58,7 +58,7 @@ TEST(BraceExpansion, AgreesWithBash) {
     for (const std::string& word : words) {
         SCOPED_TRACE(word);
         const bool bashChangesIt = BashReadBack({word}) != std::vector<std::string>{word};
-        EXPECT_EQ(cli::BashExpandsBraces(word), bashChangesIt);
+        EXPECT_EQ(console::BashExpandsBraces(word), bashChangesIt);
     }
 }
 

@@ -200,7 +200,7 @@ TEST(CliInputs, QuotedNamesAlwaysReadBackAsTheName) {
         {"", "''"},
     };
     for (const Case& c : cases) {
-        const std::string quoted = cli::QuoteForOutput(c.name);
+        const std::string quoted = console::QuoteForOutput(c.name);
         EXPECT_EQ(quoted, c.quoted);
         EXPECT_EQ(Shell("bash -c " + SingleQuoted("printf %s " + quoted)), c.name);
     }
@@ -241,7 +241,7 @@ TEST(CliInputs, NullTerminatedLinesHoldThePathsAsTheyAre) {
         run = RunCli({"check", option, "--password-file", missing, scrambled});
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("cannot read the password file " + cli::QuoteForOutput(missing) +
+        EXPECT_NE(run.err.find("cannot read the password file " + console::QuoteForOutput(missing) +
                                ": No such file or directory\n"),
                   std::string::npos)
             << run.err;

@@ -29,7 +29,7 @@ void CreateFiles(const TempDir& dir, const std::vector<std::string>& names) {
 
 std::vector<std::string> Quoted(const std::vector<std::string>& names) {
     std::vector<std::string> words;
-    for (const std::string& name : names) words.push_back(cli::QuoteForOutput(name));
+    for (const std::string& name : names) words.push_back(console::QuoteForOutput(name));
     return words;
 }
 
@@ -179,7 +179,7 @@ TEST(OutputQuoting, EveryNameIsQuotedByteForByteAsLsQuotesIt) {
     ASSERT_EQ(lsWords.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(Visible(names[i]));
-        EXPECT_EQ(cli::QuoteForOutput(names[i]), lsWords[i]);
+        EXPECT_EQ(console::QuoteForOutput(names[i]), lsWords[i]);
     }
     // Read back, they give every name and run nothing.
     EXPECT_EQ(BashReadBack(Quoted(names), dir.path()), names);
@@ -213,7 +213,7 @@ TEST(OutputQuoting, DiffersFromLsOnlyWhereTheWordOfLsDoesNotReadBack) {
     for (size_t i = 0; i < names.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(Visible(c.name));
-        EXPECT_EQ(cli::QuoteForOutput(c.name), c.word);
+        EXPECT_EQ(console::QuoteForOutput(c.name), c.word);
         EXPECT_TRUE(ReadsBackAs(c.word, c.name));
         EXPECT_NE(lsWords[i], c.word);
         EXPECT_FALSE(ReadsBackAs(lsWords[i], c.name)) << "ls prints " << lsWords[i];

@@ -117,7 +117,7 @@ TEST(CliRecover, ANoteOnASideFileLeftAloneIsOneLineWithItsPathQuoted) {
     ASSERT_EQ(mkdir(record.c_str(), 0700), 0);
     const CliRun run = RunCli({"scramble", work});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.err, "varnok-cli: " + cli::QuoteForOutput(record) + ": " +
+    EXPECT_EQ(run.err, "varnok-cli: " + console::QuoteForOutput(record) + ": " +
                            U8(msg::kSideFileNotRegular) + "\n");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }

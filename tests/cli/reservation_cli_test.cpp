@@ -53,8 +53,9 @@ TEST(CliReservations, AnOutputNameHeldInAnotherPidNamespaceIsLeftAloneAndNamed) 
 
         const CliRun run = RunCli(c.args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.out, ResultLine("failed", U8(msg::kOutputExists), cli::QuoteForOutput(work)));
-        EXPECT_EQ(run.err, "varnok-cli: " + cli::QuoteForOutput(c.held) + ": " +
+        EXPECT_EQ(run.out,
+                  ResultLine("failed", U8(msg::kOutputExists), console::QuoteForOutput(work)));
+        EXPECT_EQ(run.err, "varnok-cli: " + console::QuoteForOutput(c.held) + ": " +
                                U8(msg::kReservedInOtherNamespace) + "\n");
         EXPECT_TRUE(Exists(c.held) && ReadFile(c.held) == reservation);
         EXPECT_TRUE(Exists(work) && FileSize(work) == kMinScrambleSize &&

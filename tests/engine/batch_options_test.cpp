@@ -46,8 +46,6 @@ TEST(BatchOptions, OptionRecordFromTheChoices) {
         EXPECT_EQ(option.sameFolder, c.wantSameFolder);
         EXPECT_EQ(option.findPieces, c.wantFindPieces);
         EXPECT_EQ(option.outputFolder, c.folder);
-        EXPECT_EQ(option.firstOfTwoPasses, 0);
-        EXPECT_EQ(option.splitSize, 0u);
     }
 }
 

@@ -82,8 +82,8 @@ TEST(KeyStream, DefaultKeyIsFixedForEveryMethodAndPass) {
 
 TEST(KeyStream, InitKeyResetsThePass) {
     EncDecOption option;
-    option.kind = kCheck;
     auto work = KeyedWork(option, Method::Three, 12345);
+    work->kind = kCheck;
     work->processedTotal = work->processedInPiece = 99;
     work->bufferFill = 7;
     work->tailFill = 3;

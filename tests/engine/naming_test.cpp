@@ -31,7 +31,6 @@ protected:
         option = EncDecOption();
         option.kind = kind;
         option.findPieces = kind != kScramble && firstOfTwoPasses == 0 && isPieces;
-        option.firstOfTwoPasses = firstOfTwoPasses;
         option.outputFolder = U16(outputFolder.empty() ? dir / "out" : outputFolder);
         work = std::make_unique<EncDecWork>();
         work->Clear();
@@ -46,7 +45,9 @@ protected:
         work->folder = platform::OpenFolder(FolderOf(work->workPath));
         option.kind = kind == kCheck && firstOfTwoPasses ? kRestore : kind;
         OpenOutputFolder(*work);
-        option.kind = kind;
+        // The pass's kind, as the driver sets it before the pass.
+        work->kind = kind;
+        work->firstOfTwoPasses = firstOfTwoPasses;
         CEncDec engine(work.get(), nullptr);
         return MakeOutputPath(engine, *work);
     }
@@ -175,7 +176,7 @@ TEST_F(Pieces, CompleteSetsOfAnyMember) {
         ASSERT_EQ(Find(name, 1), 1) << name;
         EXPECT_EQ(work->pieceCount, 3);
         EXPECT_EQ(work->isPieces, 1);
-        EXPECT_EQ(option.splitSize, 100u);
+        EXPECT_EQ(work->splitSize, 100u);
         EXPECT_EQ(work->fileSize, 237u);
         // A set is never restored in place.
         EXPECT_EQ(work->overwrite, 0);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace varnok::cli {
+namespace varnok::console {
 
 namespace {
 
@@ -128,4 +128,4 @@ bool BashExpandsBraces(std::string_view word) {
     }
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace varnok::cli {
+namespace varnok::console {
 
 // Whether brace expansion in bash 5 changes `word`, read as one unquoted word. Meant for words
 // that hold nothing else a shell treats specially (no quote, backslash, '$', blank or control
@@ -16,4 +16,4 @@ namespace varnok::cli {
 // ("{1..9}", "{a..z..2}"), and otherwise bash goes on after its '}'.
 bool BashExpandsBraces(std::string_view word);
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

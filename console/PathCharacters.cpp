@@ -7,7 +7,7 @@
 
 #include "platform/Text.h"
 
-namespace varnok::cli {
+namespace varnok::console {
 
 namespace {
 
@@ -41,4 +41,4 @@ std::vector<PathCharacter> SplitCharacters(std::string_view text) {
     return characters;
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

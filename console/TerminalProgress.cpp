@@ -2,7 +2,7 @@
 
 #include "platform/Text.h"
 
-namespace varnok::cli {
+namespace varnok::console {
 
 namespace {
 constexpr int kBarWidth = 30;
@@ -46,4 +46,4 @@ void TerminalProgress::Draw() {
     shown_ = true;
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

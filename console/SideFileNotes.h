@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
-namespace varnok::cli {
+namespace varnok::console {
 
 void PrintSideFileNotes(std::FILE* err, const char* program,
                         const std::vector<SideFileNote>& notes);
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "work/JobRecords.h"
+#include "work/JobOption.h"
 
-namespace varnok::cli {
+namespace varnok::console {
 
 class TerminalProgress : public ProgressSink {
 public:
@@ -34,4 +34,4 @@ private:
     std::string label_;
 };
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varnok::cli {
+namespace varnok::console {
 
 struct PathCharacter {
     std::string_view bytes;  // one valid UTF-8 character, or one byte that is not UTF-8
@@ -20,4 +20,4 @@ struct PathCharacter {
 // the controls, the two separators and the noncharacters counts as assigned.
 std::vector<PathCharacter> SplitCharacters(std::string_view text);
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

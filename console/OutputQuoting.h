@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnok::cli {
+namespace varnok::console {
 
 // The path as one shell word, byte for byte as `ls --quoting-style=shell-escape` (GNU coreutils
 // 9.1, under the C.UTF-8 locale) prints a name, the whole path taken as one name the way
@@ -33,4 +33,4 @@ std::string QuoteForOutput(std::string_view path);
 // quotes.
 std::string NameForMessage(std::string_view path);
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

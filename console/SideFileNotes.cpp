@@ -5,7 +5,7 @@
 #include "OutputQuoting.h"
 #include "platform/Text.h"
 
-namespace varnok::cli {
+namespace varnok::console {
 
 void PrintSideFileNotes(std::FILE* err, const char* program,
                         const std::vector<SideFileNote>& notes) {
@@ -17,4 +17,4 @@ void PrintSideFileNotes(std::FILE* err, const char* program,
     }
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::console

@@ -5,7 +5,7 @@
 #include "BraceExpansion.h"
 #include "PathCharacters.h"
 
-namespace varnok::cli {
+namespace varnok::console {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::string NameForMessage(std::string_view path) {
     return quoted != path ? quoted : "'" + quoted + "'";
 }
 
-}  // namespace varnok::cli
+}  // namespace varnok::console
