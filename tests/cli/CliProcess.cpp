@@ -26,12 +26,24 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
     EXPECT_EQ(pipe(in), 0);
     EXPECT_EQ(pipe(out), 0);
     EXPECT_EQ(pipe(err), 0);
+    // The input waits in the pipe before the program starts: a program that ends before it
+    // reads (a usage error) then never makes this process write into a pipe nobody reads,
+    // which would end it with SIGPIPE.
+    if (input.size() > static_cast<size_t>(fcntl(in[1], F_GETPIPE_SZ))) {
+        ADD_FAILURE() << "an input of " << input.size() << " bytes does not fit in a pipe";
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        return CliRun{};
+    }
+    if (!input.empty()) {
+        EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    }
+    close(in[1]);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], out[0], out[1], err[0], err[1]}) close(fd);
         // Opened before inChild, which may turn the child into a user who cannot reach the
         // build folder (a private temporary folder, say).
         const int program = open(VARNOK_CLI_BINARY, O_RDONLY | O_CLOEXEC);
@@ -48,10 +60,6 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input,
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (!input.empty()) {
-        EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    }
-    close(in[1]);
     CliRun run;
     run.out = Drain(out[0]);
     run.err = Drain(err[0]);
