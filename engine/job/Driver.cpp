@@ -12,6 +12,7 @@
 #include "job/Naming.h"
 #include "job/OpenRetries.h"
 #include "job/OutputFile.h"
+#include "job/Refusal.h"
 #include "job/Validation.h"
 #include "platform/FileService.h"
 #include "platform/Text.h"
@@ -28,8 +29,7 @@ namespace {
 
 int FailPieces(EncDecWork& work, std::u16string_view text) {
     work.crc.Release();
-    SetResultText(work, text);
-    return 0;
+    return Refuse(work, text);
 }
 
 // Whether an in-place job has the space it may need. Where the file system copies on write

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "job/Messages.h"
+#include "job/Refusal.h"
 #include "platform/FileService.h"
 #include "platform/NameReservation.h"
 #include "platform/OpenFileLimit.h"
@@ -66,11 +67,6 @@ bool IsPieceName(const std::u16string& path) {
 }
 
 namespace {
-
-int Refuse(EncDecWork& work, std::u16string_view text) {
-    SetResultText(work, text);
-    return 0;
-}
 
 // Whether the work file is piece 1 to `found` of its set under the name the set's pieces are
 // opened by (x.000 or x.0002 beside x.001 are not).

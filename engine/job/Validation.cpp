@@ -4,6 +4,8 @@
 
 #include "job/Messages.h"
 #include "job/Naming.h"
+#include "job/OpenRetries.h"
+#include "job/Refusal.h"
 #include "platform/FileService.h"
 #include "platform/Folder.h"
 #include "platform/Text.h"
@@ -12,11 +14,6 @@
 namespace varnok {
 
 namespace {
-
-int Refuse(EncDecWork& work, std::u16string_view text) {
-    SetResultText(work, text);
-    return 0;
-}
 
 int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, int code) {
     engine.lastError = static_cast<uint32_t>(code);

@@ -7,6 +7,7 @@
 #include "job/Messages.h"
 #include "job/Naming.h"
 #include "job/OpenRetries.h"
+#include "job/Refusal.h"
 #include "job/Validation.h"
 #include "platform/NameReservation.h"
 #include "platform/Text.h"
@@ -161,11 +162,6 @@ Lookup FindRecord(EncDecWork& work, const Subject& subject, Found& found) {
         return SearchRecordsOfOtherNames(work, subject, found);
     }
     return Lookup::None;
-}
-
-int Refuse(EncDecWork& work, std::u16string_view text) {
-    SetResultText(work, text);
-    return 0;
 }
 
 // Removes a record left half written by a job that was cut off before its first write, once

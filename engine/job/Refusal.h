@@ -1,0 +1,14 @@
+// How a step stops a job: the reason, a refusal before any work or a failure during it, goes to
+// the work context's result text, and the step returns 0, which every caller passes on.
+#pragma once
+
+#include <string_view>
+
+#include "job/JobRecords.h"
+
+namespace varnok {
+
+// Leaves `text` in resultText (cut to its field, SetResultText) and returns 0.
+int Refuse(EncDecWork& work, std::u16string_view text);
+
+}  // namespace varnok
