@@ -130,7 +130,7 @@ Lookup SearchRecordsOfOtherNames(EncDecWork& work, const Subject& subject, Found
     const size_t notesBefore = work.notes.size();
     Lookup result = Lookup::None;
     for (const std::u16string& name : names) {
-        if (name.find(u"varnok-recovery") == std::u16string::npos) continue;
+        if (!CarriesRecordSuffix(name)) continue;
         TrustedRecord trusted;
         if (CheckRecord(work, name, subject.access, trusted) != RecordCheck::Trusted ||
             trusted.record.fileId != subject.info.id) {
