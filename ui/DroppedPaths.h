@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "job/JobRecords.h"
+
 class QDropEvent;
 
 namespace varnok {
@@ -23,8 +25,9 @@ enum class PathKind { Unreadable, File, Folder };
 // file), or nothing the attribute query can see.
 PathKind KindOfPath(const QString& path);
 
-// Paths are held in fields of 260 UTF-16 code units including the terminating NUL.
-inline constexpr int kPathFieldUnits = 260;
-inline bool FitsPathField(const QString& path) { return path.size() < kPathFieldUnits; }
+// Whether a path fits the engine's path field (kLongestPath UTF-16 code units at most).
+inline bool FitsPathField(const QString& path) {
+    return path.size() <= static_cast<qsizetype>(kLongestPath);
+}
 
 }  // namespace varnok

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "format/Crc32.h"
@@ -36,6 +37,12 @@ const char16_t* MethodDisplayName(int32_t method);
 inline constexpr size_t kPasswordField = 64;
 inline constexpr size_t kPathField = 260;
 inline constexpr size_t kTextField = 260;
+
+// The longest path a job takes, in UTF-16 code units: what its field holds besides the NUL. The
+// texts that name this number are checked against it where they are written.
+inline constexpr size_t kLongestPath = kPathField - 1;
+// Whether a path fits its field.
+inline bool FitsPathField(std::u16string_view path) { return path.size() <= kLongestPath; }
 
 // The size of each of the three work buffers, and so the longest block any method uses.
 inline constexpr uint64_t kBufferSize = 10'240'000;

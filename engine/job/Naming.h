@@ -34,9 +34,6 @@ std::u16string PieceName(const std::u16string& path, int number);
 // Whether the file's own name is a piece name: its extension is '.' and three or more digits.
 bool IsPieceName(const std::u16string& path);
 
-// Whether a path fits its 260-unit field (NUL included).
-inline bool FitsPathField(const std::u16string& path) { return path.size() < kPathField; }
-
 // Finds the set of pieces the work file belongs to and checks it is complete and consistent.
 // Returns 1 (isPieces and pieceCount set, or isPieces cleared when there is no set) or 0 with
 // a message in resultText.
