@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "EngineRunner.h"
 #include "TestFiles.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -76,6 +78,8 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_NE(help.out.find("--password-file"), std::string::npos);
     EXPECT_NE(help.out.find("not encryption"), std::string::npos);
     EXPECT_NE(help.out.find("-z, --null"), std::string::npos);
+    // The help names the recovery record as the engine names it.
+    EXPECT_NE(help.out.find("'.NAME" + U8(kRecordSuffix) + "'"), std::string::npos);
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("varnok-cli ", 0), 0u);
