@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "CliOptions.h"
 #include "OutputQuoting.h"
@@ -44,8 +46,9 @@ bool BuildOption(const CliOptions& options, EncDecOption& option, std::string& e
             error = "the output folder's name is not valid UTF-8";
             return false;
         }
-        if (choices.outputFolder.size() >= kPathField) {
-            error = "the output folder's path is longer than 259 UTF-16 code units";
+        if (!FitsPathField(choices.outputFolder)) {
+            error = "the output folder's path is longer than " + std::to_string(kLongestPath) +
+                    " UTF-16 code units";
             return false;
         }
     }

@@ -13,13 +13,19 @@
 #include "DroppedPaths.h"
 #include "KeyboardContextMenu.h"
 #include "MessageBoxes.h"
+#include "work/Messages.h"
 
 namespace varnok {
 
-QString FolderPathTooLongText() {
-    return QStringLiteral(
-        "출력 폴더의 경로가 너무 깁니다.(최대 259자)\n더 짧은 경로의 폴더를 드랙 & 드롭하세요.");
-}
+namespace {
+
+constexpr char16_t kFolderPathTooLong[] =
+    u"출력 폴더의 경로가 너무 깁니다.(최대 259자)\n더 짧은 경로의 폴더를 드랙 & 드롭하세요.";
+static_assert(msg::NamesNumber(kFolderPathTooLong, kLongestPath));
+
+}  // namespace
+
+QString FolderPathTooLongText() { return QString::fromUtf16(kFolderPathTooLong); }
 
 CMyEdit::CMyEdit(QWidget* parent)
     : QLineEdit(parent),

@@ -27,8 +27,8 @@ public:
 
     // Takes the first URL of a drop that names a local folder: shows it as the field's text
     // and emits FolderDropped. Files and non-local URLs are skipped; a drop without a folder
-    // changes nothing. A folder path that does not fit a path field (259 code units at most)
-    // is refused with a message box and changes nothing. Returns whether a folder was taken.
+    // changes nothing. A folder path that does not fit a path field (kLongestPath code units at
+    // most) is refused with a message box and changes nothing. Returns whether a folder was taken.
     // A real drop does the same, but shows the refusal just after the drop has returned.
     bool TakeDroppedUrls(const QList<QUrl>& urls);
     // Opens the desktop's folder dialog ("폴더 선택") over the window, at the field's folder when

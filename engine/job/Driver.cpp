@@ -19,6 +19,7 @@
 #include "work/Messages.h"
 #include "work/OpenRetries.h"
 #include "work/PassKey.h"
+#include "work/Refusal.h"
 
 namespace varnok {
 
@@ -28,8 +29,7 @@ namespace {
 
 int FailPieces(EncDecWork& work, std::u16string_view text) {
     work.crc.Release();
-    SetResultText(work, text);
-    return 0;
+    return Refuse(work, text);
 }
 
 // Whether an in-place job has the space it may need. Where the file system copies on write

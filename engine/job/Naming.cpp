@@ -8,15 +8,11 @@
 #include "platform/OpenFileLimit.h"
 #include "platform/Text.h"
 #include "work/Messages.h"
+#include "work/Refusal.h"
 
 namespace varnok {
 
 namespace {
-
-int Refuse(EncDecWork& work, std::u16string_view text) {
-    SetResultText(work, text);
-    return 0;
-}
 
 // Whether the work file is piece 1 to `found` of its set under the name the set's pieces are
 // opened by (x.000 or x.0002 beside x.001 are not).

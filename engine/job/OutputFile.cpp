@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 #include "recovery/SideFiles.h"
 #include "work/Messages.h"
+#include "work/Refusal.h"
 
 namespace varnok {
 
@@ -39,23 +40,20 @@ int PlaceOutput(CEncDec& engine, EncDecWork& work) {
     const FileHandle& written = work.outputHandles[0];
     uint64_t id = 0;
     if (!files.Sync(written) || !GetFileId(written, id)) {
-        SetResultText(work, FormatMessageText(failed, 0));
-        return 0;
+        return Refuse(work, FormatMessageText(failed, 0));
     }
     // No more open than the file it was made from, before anyone can find it by its name.
     KeepPermissionsOf(work.inputHandles[0], written);
     const std::u16string name = FileNameOf(work.outputPath);
     if (!files.MoveNoReplace(work.outputFolder, output.tempName, name)) {
         engine.lastError = static_cast<uint32_t>(LastError());
-        SetResultText(work, FormatMessageText(msg::kCannotCreate, engine.lastError));
-        return 0;
+        return Refuse(work, FormatMessageText(msg::kCannotCreate, engine.lastError));
     }
     output = {std::u16string(), name, id};
     // The file is synced again after its move: FAT writes its size and first cluster into the
     // new name's entry only then, and a power cut before would leave it empty.
     if (!files.Sync(written) || !files.SyncFolder(work.outputFolder)) {
-        SetResultText(work, FormatMessageText(failed, 0));
-        return 0;
+        return Refuse(work, FormatMessageText(failed, 0));
     }
     return 1;
 }

@@ -8,38 +8,31 @@
 #include "platform/Text.h"
 #include "recovery/SideFiles.h"
 #include "work/Messages.h"
+#include "work/OpenRetries.h"
+#include "work/Refusal.h"
 
 namespace varnok {
 
 namespace {
-
-int Refuse(EncDecWork& work, std::u16string_view text) {
-    SetResultText(work, text);
-    return 0;
-}
 
 int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, int code) {
     engine.lastError = static_cast<uint32_t>(code);
     return Refuse(work, FormatMessageText(text, code));
 }
 
-constexpr int kOpenAttempts = 3;
-
-// Opens a file of the job's folder for reading: at most three attempts, each failure followed
-// by the 100 ms wait, as every open of a work file; the last failure's code in `openError`.
-// Detection reads through the system's services: it only looks, and what it reads is read
-// again by the pass that uses it.
+// Opens a file of the job's folder for reading with the attempts every open of a work file
+// gets; the last failure's code in `openError` (0 once it opened). Detection reads through the
+// system's services: it only looks, and what it reads is read again by the pass that uses it.
 platform::FileHandle OpenForReading(EncDecWork& work, const std::u16string& path, int* openError) {
     using namespace platform;
-    for (int attempt = 1;; ++attempt) {
-        FileHandle file =
-            OpenExisting(work.folder, FileNameOf(path), Access::Read, Sharing::ReadOnly);
-        if (file.IsOpen() || attempt == kOpenAttempts) {
-            if (openError) *openError = file.IsOpen() ? 0 : LastError();
-            return file;
-        }
-        WaitBeforeRetry();
-    }
+    int lastFailure = 0;
+    FileHandle file = Attempted(
+        [&] {
+            return OpenExisting(work.folder, FileNameOf(path), Access::Read, Sharing::ReadOnly);
+        },
+        [&](int code) { lastFailure = code; });
+    if (openError) *openError = file.IsOpen() ? 0 : lastFailure;
+    return file;
 }
 
 // Reads the last `count` bytes of a file into `into`; false when it cannot be opened or read.

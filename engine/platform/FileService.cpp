@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,21 +123,6 @@ bool GetAttributes(const std::u16string& path, Attributes& attributes) {
     attributes.isFolder = S_ISDIR(st.st_mode);
     attributes.isFile = S_ISREG(st.st_mode);
     return true;
-}
-
-bool NameExists(const std::u16string& path) {
-    if (NameFree(path)) return false;
-    // Anything but "not there" (a permission problem, say) counts as present: the caller is
-    // about to create a file and must not guess that the name is free.
-    return true;
-}
-
-bool NameFree(const std::u16string& path) {
-    std::string name;
-    if (!SystemPath(path, name)) return false;
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0) return Fail(EEXIST);
-    return errno == ENOENT || errno == ENOTDIR || Fail(errno);
 }
 
 bool FindFileSize(const std::u16string& path, uint64_t& size) {
@@ -353,16 +337,6 @@ bool GetStamp(const FileHandle& file, FileStamp& stamp) {
     return true;
 }
 
-bool FindFileId(const std::u16string& path, uint64_t& id) {
-    std::string name;
-    if (!SystemPath(path, name)) return false;
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return Fail(errno);
-    if (!S_ISREG(st.st_mode)) return Fail(EINVAL);
-    id = static_cast<uint64_t>(st.st_ino);
-    return true;
-}
-
 bool ChangeLock(const FileHandle& file, bool exclusive) {
     if (!file.IsOpen()) return Fail(EBADF);
     return LockWholeFile(file.fd(), exclusive);
@@ -377,23 +351,6 @@ bool IsHole(const FileHandle& file, uint64_t offset, uint64_t length) {
     // ENXIO: no data at or after the offset.
     const bool hole = data < 0 ? errno == ENXIO : static_cast<uint64_t>(data) >= offset + length;
     return lseek(file.fd(), position, SEEK_SET) == position && hole;
-}
-
-FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path) {
-    static constexpr char16_t kLetters[] =
-        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        uint8_t random[6];
-        if (getrandom(random, sizeof random, 0) != sizeof random) {
-            Fail(errno);
-            return FileHandle::InvalidValue();
-        }
-        path = prefix;
-        for (uint8_t byte : random) path += kLetters[byte % 62];
-        FileHandle handle = CreateNew(path);
-        if (handle.IsOpen() || LastError() != EEXIST) return handle;
-    }
-    return FileHandle::InvalidValue();
 }
 
 }  // namespace varnok::platform

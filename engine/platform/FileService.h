@@ -88,14 +88,6 @@ int LastError();
 // when nothing is there.
 bool GetAttributes(const std::u16string& path, Attributes& attributes);
 
-// Whether anything at all stands at the name, a dangling symbolic link included. Used before
-// creating an output, so that nothing that is there is ever replaced.
-bool NameExists(const std::u16string& path);
-// Whether nothing stands at the name; when something does, LastError() is EEXIST, and when the
-// name cannot be looked up, the reason (ENAMETOOLONG for a name longer than the file system
-// takes, EACCES for a folder that may not be searched).
-bool NameFree(const std::u16string& path);
-
 // Size of the regular file a path names, without opening it. Fails for anything else that
 // stands there: EISDIR for a folder, kNotRegularFile for a FIFO, a socket or a device.
 bool FindFileSize(const std::u16string& path, uint64_t& size);
@@ -173,18 +165,11 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 bool GetStamp(const FileHandle& file, FileStamp& stamp);
-// The identity of the regular file a name stands for, without following a symbolic link;
-// false (ENOENT, or EINVAL for anything but a regular file) when there is none.
-bool FindFileId(const std::u16string& path, uint64_t& id);
 // Changes the lock this open holds on the whole file: exclusive keeps every other open out,
 // shared lets other readers in while still keeping writers out.
 bool ChangeLock(const FileHandle& file, bool exclusive);
 // Whether the bytes [offset, offset + length) of the file are all a hole (they read as zeros
 // and take no space), as far as the file system tells; false when it cannot tell.
 bool IsHole(const FileHandle& file, uint64_t offset, uint64_t length);
-// Creates a new file (as CreateNew) under a name of its own: `prefix` (a folder and the start
-// of a name) followed by six random letters and digits. Returns the handle and, in `path`, the
-// name it got.
-FileHandle CreateUnique(const std::u16string& prefix, std::u16string& path);
 
 }  // namespace varnok::platform

@@ -115,8 +115,6 @@ FileHandle CreateNew(const Folder& folder, const std::u16string& name) {
 }
 
 std::u16string RandomLetters(size_t count) {
-    static constexpr char16_t kLetters[] =
-        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::u16string letters;
     for (size_t i = 0; i < count; ++i) {
         uint8_t byte = 0;
@@ -124,14 +122,13 @@ std::u16string RandomLetters(size_t count) {
             Fail(errno);
             return std::u16string();
         }
-        letters += kLetters[byte % 62];
+        letters += kUniqueLetters[byte % kUniqueLetters.size()];
     }
     return letters;
 }
 
 FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
                         const std::u16string& suffix, std::u16string& name) {
-    constexpr size_t kUniqueLength = 6;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::u16string letters = RandomLetters(kUniqueLength);
         if (letters.empty()) return FileHandle::InvalidValue();

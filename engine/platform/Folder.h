@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileService.h"
@@ -75,8 +76,13 @@ FileHandle OpenExisting(const Folder& folder, const std::u16string& name, Access
 FileHandle OpenSideFile(const Folder& folder, const std::u16string& name);
 // Creates a new file as CreateNew does, readable and writable by its owner alone (0600).
 FileHandle CreateNew(const Folder& folder, const std::u16string& name);
-// Creates a new file (as above) named `prefix`, six random letters and digits and `suffix`;
-// the name it got goes to `name`.
+// What CreateUnique puts in a name: kUniqueLength random letters and digits, drawn from
+// kUniqueLetters.
+inline constexpr size_t kUniqueLength = 6;
+inline constexpr std::u16string_view kUniqueLetters =
+    u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Creates a new file (as above) named `prefix`, kUniqueLength random letters and digits and
+// `suffix`; the name it got goes to `name`.
 FileHandle CreateUnique(const Folder& folder, const std::u16string& prefix,
                         const std::u16string& suffix, std::u16string& name);
 // `count` random letters and digits (empty when the system gives no random bytes).

@@ -12,6 +12,7 @@
 #include "format/TailStamp.h"
 #include "format/Trailer.h"
 #include "format/UnitChecksums.h"
+#include "platform/Folder.h"
 #include "platform/NameReservation.h"
 #include "recovery/InPlacePlan.h"
 #include "recovery/RecordKey.h"
@@ -83,7 +84,6 @@ Answer NameHolds(EncDecWork& work, const std::u16string& name, const FileStamp& 
 
 // A few attempts at a record name of its own when something took the usual name meanwhile.
 constexpr int kOwnNameAttempts = 16;
-constexpr size_t kUniqueLength = 6;
 
 }  // namespace
 
@@ -214,7 +214,7 @@ bool InPlaceJob::OpenRecord(EncDecWork& work, const std::u16string& plainName, u
 
 bool InPlaceJob::OpenOwnRecord(EncDecWork& work, const std::u16string& plainName) {
     const std::u16string prefix = OwnRecordPrefix(plainName);
-    recordOut_ = work.files->CreateUnique(work.folder, prefix, TempNameOf(u""), tempName_);
+    recordOut_ = work.files->CreateUnique(work.folder, prefix, kTempSuffix, tempName_);
     recordName_ = tempName_.substr(0, prefix.size() + kUniqueLength);
     return recordOut_.IsOpen();
 }

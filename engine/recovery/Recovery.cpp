@@ -13,6 +13,7 @@
 #include "recovery/SideFiles.h"
 #include "work/Messages.h"
 #include "work/OpenRetries.h"
+#include "work/Refusal.h"
 #include "work/WorkFolder.h"
 
 namespace varnok {
@@ -129,7 +130,7 @@ Lookup SearchRecordsOfOtherNames(EncDecWork& work, const Subject& subject, Found
     const size_t notesBefore = work.notes.size();
     Lookup result = Lookup::None;
     for (const std::u16string& name : names) {
-        if (name.find(u"varnok-recovery") == std::u16string::npos) continue;
+        if (!CarriesRecordSuffix(name)) continue;
         TrustedRecord trusted;
         if (CheckRecord(work, name, subject.access, trusted) != RecordCheck::Trusted ||
             trusted.record.fileId != subject.info.id) {
@@ -161,11 +162,6 @@ Lookup FindRecord(EncDecWork& work, const Subject& subject, Found& found) {
         return SearchRecordsOfOtherNames(work, subject, found);
     }
     return Lookup::None;
-}
-
-int Refuse(EncDecWork& work, std::u16string_view text) {
-    SetResultText(work, text);
-    return 0;
 }
 
 // Removes a record left half written by a job that was cut off before its first write, once

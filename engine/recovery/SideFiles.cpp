@@ -2,6 +2,7 @@
 
 #include "format/FileNames.h"
 #include "format/UnitChecksums.h"
+#include "platform/Folder.h"
 #include "platform/Text.h"
 
 namespace varnok {
@@ -11,11 +12,8 @@ namespace {
 // The longest file name the system takes, in bytes.
 constexpr size_t kNameMax = 255;
 
-constexpr char16_t kRecordSuffix[] = u".varnok-recovery";
-constexpr char16_t kTempSuffix[] = u".new";
 constexpr char16_t kOutputSuffix[] = u".varnok-";
-// What CreateUnique appends.
-constexpr size_t kUniqueLength = 6;
+using platform::kUniqueLength;
 
 size_t Utf8Length(const std::u16string& text) {
     std::string utf8;
@@ -48,6 +46,10 @@ std::u16string HiddenName(const std::u16string& name, std::u16string_view suffix
 }
 
 }  // namespace
+
+bool CarriesRecordSuffix(std::u16string_view name) {
+    return name.find(std::u16string_view(kRecordSuffix).substr(1)) != std::u16string_view::npos;
+}
 
 std::u16string RecordName(const std::u16string& plainName) {
     std::u16string shortTail(1, u'-');
@@ -82,13 +84,9 @@ bool IsOwnRecordName(const std::u16string& name, const std::u16string& prefix, b
         std::u16string_view(name).substr(prefix.size() + kUniqueLength) != tail) {
         return false;
     }
-    for (size_t i = prefix.size(); i < prefix.size() + kUniqueLength; ++i) {
-        const char16_t c = name[i];
-        const bool alphanumeric =
-            (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-        if (!alphanumeric) return false;
-    }
-    return true;
+    const std::u16string_view letters =
+        std::u16string_view(name).substr(prefix.size(), kUniqueLength);
+    return letters.find_first_not_of(platform::kUniqueLetters) == std::u16string_view::npos;
 }
 
 std::u16string TempOutputPrefix(const std::u16string& outputName) {

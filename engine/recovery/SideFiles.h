@@ -16,8 +16,18 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace varnok {
+
+// What a record's name carries after its file's name (in the short form, after the dot), and
+// what a record carries after its own name while it is written.
+inline constexpr char16_t kRecordSuffix[] = u".varnok-recovery";
+inline constexpr char16_t kTempSuffix[] = u".new";
+
+// Whether `name` carries the record suffix (its dot aside) anywhere: the names among which a
+// record of any name, the usual, short or one of its own, is looked for.
+bool CarriesRecordSuffix(std::u16string_view name);
 
 // The name of the recovery record for in-place jobs on a file whose plain (unscrambled) name
 // is `plainName`: a scramble of NAME and a restore of NAME.vnv into NAME share it, so it is

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "format/Methods.h"
 
@@ -18,8 +19,11 @@ inline constexpr size_t kPasswordField = 64;
 inline constexpr size_t kPathField = 260;
 inline constexpr size_t kTextField = 260;
 
-// Whether a path fits its 260-unit field (NUL included).
-inline bool FitsPathField(const std::u16string& path) { return path.size() < kPathField; }
+// The longest path a job takes, in UTF-16 code units: what its field holds besides the NUL. The
+// texts that name this number are checked against it where they are written.
+inline constexpr size_t kLongestPath = kPathField - 1;
+// Whether a path fits its field.
+inline bool FitsPathField(std::u16string_view path) { return path.size() <= kLongestPath; }
 
 struct EncDecOption {
     // Wipes the password: it never stays behind in freed memory.

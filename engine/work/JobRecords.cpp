@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/SecretMemory.h"
+#include "work/Messages.h"
 
 namespace varnok {
 
@@ -91,6 +92,9 @@ void WipeBatchSecrets(EncDecOption& option, EncDecWork& work) {
     platform::WipeString(option.password);
     work.WipeSecrets();
 }
+
+// The refusal of a path too long names the longest path a job takes.
+static_assert(msg::NamesNumber(msg::kPathTooLong, kLongestPath));
 
 void SetResultText(EncDecWork& work, std::u16string_view text) {
     work.resultText.assign(text.substr(0, kTextField - 1));

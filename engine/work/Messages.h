@@ -2,7 +2,28 @@
 // (a check batch tells "not scrambled" apart by its text), so they never change.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace varnok::msg {
+
+// Whether `text` shows `number` in decimal digits as a number of its own (not within a longer
+// one): a text that names a limit is checked against the limit's constant at compile time.
+constexpr bool NamesNumber(std::u16string_view text, size_t number) {
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (size_t i = 0; i < text.size();) {
+        if (!isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t value = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i) {
+            value = value * 10 + static_cast<size_t>(text[i] - u'0');
+        }
+        if (value == number) return true;
+    }
+    return false;
+}
 
 // Success texts; the scramble and check texts are followed by the method's display name.
 inline constexpr char16_t kScrambleDone[] = u"변조 완료 (변조방법 : ";
@@ -82,8 +103,8 @@ inline constexpr char16_t kReservedInOtherNamespace[] =
     u"다른 PID 네임스페이스의 작업이 예약한 이름이라서 그 작업이 끝났는지 알 수 없어 쓰지 "
     u"않았습니다.";
 
-// Paths the system cannot take: longer than the 260-unit path field (a job never runs on a cut
-// path), or not valid Unicode text.
+// Paths the system cannot take: longer than the path field (a job never runs on a cut path; the
+// text names kLongestPath, JobRecords.cpp), or not valid Unicode text.
 inline constexpr char16_t kPathTooLong[] = u"경로가 너무 깁니다.(최대 259자)";
 inline constexpr char16_t kPathNotUnicode[] = u"경로를 읽을 수 없습니다.(UTF-8이 아닌 이름)";
 

@@ -11,17 +11,23 @@ namespace varnok {
 
 inline constexpr int kOpenAttempts = 3;
 
-// Up to three attempts of `open`, each failure followed by the 100 ms wait; the last failure's
-// code is left in the engine's lastError.
-template <typename Open>
-FileHandle Retried(CEncDec& engine, Open open) {
+// Up to kOpenAttempts attempts of `open`, each failure followed by the 100 ms wait (the last
+// one too); `failed` hears the system error code of each failure.
+template <typename Open, typename Failed>
+FileHandle Attempted(Open open, Failed failed) {
     for (int attempt = 1;; ++attempt) {
         FileHandle handle = open();
         if (handle.IsOpen()) return handle;
-        engine.lastError = static_cast<uint32_t>(platform::LastError());
+        failed(platform::LastError());
         platform::WaitBeforeRetry();
         if (attempt == kOpenAttempts) return handle;
     }
+}
+
+// Attempted, each failure's code left in the engine's lastError.
+template <typename Open>
+FileHandle Retried(CEncDec& engine, Open open) {
+    return Attempted(open, [&](int code) { engine.lastError = static_cast<uint32_t>(code); });
 }
 
 // Opens an existing file of the job's folder (work.folder) granting others read sharing, with

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "EngineRunner.h"
 #include "TestFiles.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -48,12 +50,36 @@ TEST(Cli, UsageErrorsExitTwoAndTouchNothing) {
     EXPECT_FALSE(Exists(file + ".vnv"));
 }
 
+TEST(Cli, OutputFolderLongerThanAPathIsAUsageError) {
+    // A path holds 259 UTF-16 code units: a folder of 259 is taken (and then not found), one of
+    // 260 is refused before any job, naming the limit.
+    TempDir dir;
+    const std::string file = dir / "a.bin";
+    WriteFile(file, Bytes(100, 1));
+    struct Case {
+        size_t length;
+        int exitCode;
+        bool namesLimit;
+    };
+    for (const Case& c : {Case{259, 1, false}, Case{260, 2, true}}) {
+        const std::string base = dir.path() + "/";
+        const std::string folder = base + std::string(c.length - base.size(), 'x');
+        const CliRun run = RunCli({"restore", "--output-dir", folder, file});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.length;
+        const bool namesLimit =
+            run.err.find("longer than 259 UTF-16 code units") != std::string::npos;
+        EXPECT_EQ(namesLimit, c.namesLimit) << c.length << ": " << run.err;
+    }
+}
+
 TEST(Cli, HelpAndVersion) {
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--password-file"), std::string::npos);
     EXPECT_NE(help.out.find("not encryption"), std::string::npos);
     EXPECT_NE(help.out.find("-z, --null"), std::string::npos);
+    // The help names the recovery record as the engine names it.
+    EXPECT_NE(help.out.find("'.NAME" + U8(kRecordSuffix) + "'"), std::string::npos);
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("varnok-cli ", 0), 0u);

@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "EngineRunner.h"
 #include "Process.h"
 #include "TestFiles.h"
+#include "recovery/SideFiles.h"
 
 namespace varnok::test {
 namespace {
@@ -175,7 +177,7 @@ TEST(DurableOrder, SyncsReachTheSystemBeforeAndAfterEveryMove) {
                 }
             }
             EXPECT_TRUE(folderSync) << "the move to " << to << " without a sync of " << folder;
-            if (to.find("varnok-recovery") != std::string::npos && !recordSynced) {
+            if (CarriesRecordSuffix(U16(to)) && !recordSynced) {
                 recordSynced = folderSync;
             }
         }

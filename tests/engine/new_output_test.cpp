@@ -20,6 +20,8 @@
 #include "FaultyFiles.h"
 #include "Meddler.h"
 #include "TestFiles.h"
+#include "platform/Folder.h"
+#include "recovery/SideFiles.h"
 #include "work/Messages.h"
 
 namespace varnok::test {
@@ -49,8 +51,10 @@ uint64_t IdOf(const std::string& path) {
 // the output's folder), both relative to the same folder.
 bool IsTempOutputOf(const std::string& path, const std::string& output) {
     const size_t slash = output.rfind('/') + 1;  // 0 when there is none
-    const std::string prefix = output.substr(0, slash) + "." + output.substr(slash) + ".varnok-";
-    return path.size() == prefix.size() + 6 && path.compare(0, prefix.size(), prefix) == 0;
+    const std::string prefix =
+        output.substr(0, slash) + U8(TempOutputPrefix(U16(output.substr(slash))));
+    return path.size() == prefix.size() + platform::kUniqueLength &&
+           path.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The crash points worth trying of a new-file job. Its writes of the output before the

@@ -26,6 +26,7 @@
 #include "InPlaceScenarios.h"
 #include "Meddler.h"
 #include "TestFiles.h"
+#include "recovery/SideFiles.h"
 #include "work/Messages.h"
 
 namespace varnok::test {
@@ -45,8 +46,7 @@ bool IsLink(const std::string& path) {
 // before its last).
 bool HoldsRecord(const std::string& folder) {
     for (const auto& [name, bytes] : Snapshot(folder)) {
-        const bool record = name.find("varnok-recovery") != std::string::npos;
-        if (record && name.size() > 4 && name.substr(name.size() - 4) != ".new") return true;
+        if (CarriesRecordSuffix(U16(name)) && !name.ends_with(U8(kTempSuffix))) return true;
     }
     return false;
 }
@@ -229,7 +229,7 @@ public:
     platform::FileHandle CreateNew(const platform::Folder& folder,
                                    const std::u16string& name) override {
         platform::FileHandle created = SystemFileSystem::CreateNew(folder, name);
-        const bool record = U8(name).find(".varnok-recovery") != std::string::npos;
+        const bool record = CarriesRecordSuffix(name);
         if (moment_ == Moment::AfterTheRecordBegins && record && created.IsOpen()) Rewrite();
         return created;
     }

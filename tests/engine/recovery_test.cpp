@@ -295,7 +295,7 @@ public:
     platform::FileHandle OpenSideFile(const platform::Folder& folder,
                                       const std::u16string& name) override {
         platform::FileHandle file = SystemFileSystem::OpenSideFile(folder, name);
-        if (U8(name).ends_with(".varnok-recovery") && file.IsOpen()) recordFd_ = file.fd();
+        if (name.ends_with(kRecordSuffix) && file.IsOpen()) recordFd_ = file.fd();
         return file;
     }
     size_t ReadAt(const platform::FileHandle& file, void* buffer, size_t count,
@@ -373,7 +373,7 @@ public:
 
     bool MoveNoReplace(const platform::Folder& folder, const std::u16string& from,
                        const std::u16string& to) override {
-        if (!paused_ && U8(from).ends_with(".varnok-recovery.new")) {
+        if (!paused_ && from.ends_with(TempNameOf(kRecordSuffix))) {
             paused_ = true;
             char signal = 'r';
             if (write(reached_, &signal, 1) == 1) (void)!read(goOn_, &signal, 1);
