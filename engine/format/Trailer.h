@@ -15,7 +15,7 @@
 
 namespace varnok {
 
-// N for content of the given size: one hundredth of it in whole 10,240,000-byte blocks, at
+// N for content of the given size: one hundredth of it in whole blocks of method 3, at
 // least 1 and at most 255 (the record stores N in one byte, so larger files are scrambled with
 // 255 blocks at each end and stay restorable).
 int32_t EndBlocksFor(uint64_t contentSize);

@@ -11,7 +11,6 @@
 
 #include "platform/SecretMemory.h"
 #include "work/JobOption.h"
-#include "work/JobRecords.h"
 
 namespace varnok {
 

@@ -208,7 +208,7 @@ int RunPieces(EncDecWork& work, CEncDec& engine) {
         const bool readsChecked = work.kind == kRestore && !work.overwrite;
         // The check before a restore in place of the current method reads every block the
         // restore rewrites: it starts the restore's recovery record on the way.
-        if (!writes && work.overwrite && work.firstOfTwoPasses && work.method == Method::Three) {
+        if (!writes && work.overwrite && work.firstOfTwoPasses && work.method == NewFileMethod()) {
             work.inPlace = InPlaceJob::Draft(work);
         }
 

@@ -1,7 +1,7 @@
-// Method 3, the method every new file is scrambled with: the first and last N blocks of
-// 10,240,000 bytes are combined with the key stream by a chained XOR (C1 = P1 ^ K,
-// Cj = Pj ^ C(j-1), head blocks first, then tail blocks), the checksum covers the unscrambled
-// blocks in that order, and the 32-byte record is appended.
+// Method 3, the method every new file is scrambled with: the first and last N blocks (of the
+// length its row in format/Methods.h gives) are combined with the key stream by a chained XOR (C1 =
+// P1 ^ K, Cj = Pj ^ C(j-1), head blocks first, then tail blocks), the checksum covers the
+// unscrambled blocks in that order, and the 32-byte record is appended.
 //
 // In place (overwrite), a scramble reads and rewrites only the 2N blocks, appends the record
 // and then moves the file to its name with ".vnv" added; a restore rewrites the blocks, cuts

@@ -168,7 +168,8 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
 
     std::u16string mustBeFree;
     int32_t mustBeFreeKind = work.kind;
-    if (work.method == Method::Three) {
+    // A method whose jobs rename the file writes to another name even in place.
+    if (RowOf(work.method).restoreRenames) {
         if (work.kind != kCheck) {
             mustBeFree = work.outputPath;
         } else if (work.firstOfTwoPasses) {

@@ -14,7 +14,7 @@ void BuildKeyStream(EncDecWork& work) {
 }
 
 void InitKey(EncDecWork& work) {
-    const bool rawOnly = work.kind == kCheck && work.method == Method::Three &&
+    const bool rawOnly = work.kind == kCheck && work.method == NewFileMethod() &&
                          work.rawKeyTag.Names(work.option->password, work.method, work.blockLength);
     if (!rawOnly) BuildKeyStream(work);
     work.crc.BuildTable();

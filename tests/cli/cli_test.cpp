@@ -8,7 +8,9 @@
 #include "CliProcess.h"
 #include "EngineRunner.h"
 #include "TestFiles.h"
+#include "format/Methods.h"
 #include "recovery/SideFiles.h"
+#include "work/JobOption.h"
 
 namespace varnok::test {
 namespace {
@@ -72,6 +74,17 @@ TEST(Cli, OutputFolderLongerThanAPathIsAUsageError) {
     }
 }
 
+// A number as the help writes it: 20,480,000.
+std::string Grouped(uint64_t number) {
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 TEST(Cli, HelpAndVersion) {
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -80,6 +93,13 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_NE(help.out.find("-z, --null"), std::string::npos);
     // The help names the recovery record as the engine names it.
     EXPECT_NE(help.out.find("'.NAME" + U8(kRecordSuffix) + "'"), std::string::npos);
+    // ... and the sizes as the method table gives them: the smallest file, the end block, and
+    // the longest password.
+    EXPECT_NE(help.out.find("at least " + Grouped(kMinScrambleSize) + " bytes"), std::string::npos);
+    EXPECT_NE(help.out.find("at least " + Grouped(kMethod3BlockLength) + " bytes"),
+              std::string::npos);
+    EXPECT_NE(help.out.find("at most " + std::to_string(kPasswordField - 1) + " UTF-16"),
+              std::string::npos);
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("varnok-cli ", 0), 0u);
