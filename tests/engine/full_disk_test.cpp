@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -45,7 +46,8 @@ public:
         return SystemFileSystem::Truncate(file, size);
     }
 
-    int writes = 0;
+    // Counted on both threads of a block's work (HelperThread.h).
+    std::atomic<int> writes = 0;
 
 private:
     void Count(const platform::FileHandle& file) {
@@ -106,7 +108,7 @@ TEST_F(FullDisk, InPlaceJobsFailUntouchedOrSucceedWithAFewPercentFree) {
         // A job that fails for want of space has not written to the file (and had nothing to
         // roll back): its record and a scramble's trailer find their space first.
         if (!c.succeeds) {
-            EXPECT_EQ(files.writes, 0) << what;
+            EXPECT_EQ(files.writes.load(), 0) << what;
         }
         EXPECT_EQ(Holds(c.succeeds ? after : before), "") << what;
         if (!c.succeeds) {
