@@ -189,9 +189,8 @@ int MakeOutputPath(CEncDec& engine, EncDecWork& work) {
     // A name the file system cannot take (longer than its longest name, say): the output
     // could not be created, for that reason.
     const auto cannotCreate = [&](int code) {
-        engine.lastError = static_cast<uint32_t>(code);
         engine.ioError = code;
-        return Refuse(work, FormatMessageText(msg::kCannotCreate, code));
+        return RefuseWithCode(engine, work, msg::kCannotCreate, code);
     };
     if (name.size() > kLongestName) return cannotCreate(ENAMETOOLONG);
     if (!work.files->LookUp(folder, name, false, there)) {

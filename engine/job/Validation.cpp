@@ -15,11 +15,6 @@ namespace varnok {
 
 namespace {
 
-int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, int code) {
-    engine.lastError = static_cast<uint32_t>(code);
-    return Refuse(work, FormatMessageText(text, code));
-}
-
 // Opens a file of the job's folder for reading with the attempts every open of a work file
 // gets; the last failure's code in `openError` (0 once it opened). Detection reads through the
 // system's services: it only looks, and what it reads is read again by the pass that uses it.

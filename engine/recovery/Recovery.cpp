@@ -267,9 +267,8 @@ int Recover(CEncDec& engine, EncDecWork& work, std::u16string& pathNow) {
     // searched); a missing one may be under its other name.
     if (!subject.present && LastError() != ENOENT) {
         const int code = LastError();
-        engine.lastError = static_cast<uint32_t>(code);
         engine.ioError = code;
-        return Refuse(work, FormatMessageText(msg::kWorkFileMissing, code));
+        return RefuseWithCode(engine, work, msg::kWorkFileMissing, code);
     }
     subject.access = FileAccessOf(work, subject.name);
     subject.othersMayWrite = OthersMayWriteIn(work.folder);
@@ -310,8 +309,7 @@ int RecoverFile(CEncDec& engine, EncDecWork& work) {
         if (!work.files->LookUp(work.folder, FileNameOf(work.workPath), true, info) ||
             info.type == NameInfo::Type::Folder) {
             const int code = info.type == NameInfo::Type::Folder ? EISDIR : LastError();
-            engine.lastError = static_cast<uint32_t>(code);
-            return Refuse(work, FormatMessageText(msg::kWorkFileMissing, engine.lastError));
+            return RefuseWithCode(engine, work, msg::kWorkFileMissing, code);
         }
         SetResultText(work, msg::kRecoveryNone);
     } else {

@@ -11,4 +11,8 @@ namespace varnok {
 // Leaves `text` in resultText (cut to its field, SetResultText) and returns 0.
 int Refuse(EncDecWork& work, std::u16string_view text);
 
+// Refuses with `text` formatted with the system's error `code`, which also becomes
+// engine.lastError.
+int RefuseWithCode(CEncDec& engine, EncDecWork& work, std::u16string_view text, int code);
+
 }  // namespace varnok
